@@ -1,0 +1,42 @@
+#pragma once
+
+// Turns the bytes a terminal sends into keys. A pure state machine: bytes are
+// fed in as they are read, complete keys come out, and a sequence that has
+// begun but not ended is held until more bytes come or until the keyboard has
+// been idle long enough to tell a lone Esc from the start of a sequence.
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/key.h"
+
+namespace morvel::console {
+
+// How long an Esc waits for the rest of a sequence before it is a key.
+inline constexpr std::chrono::milliseconds kEscapeTimeout{50};
+
+class KeyDecoder {
+ public:
+  // Adds bytes just read.
+  void Feed(std::string_view bytes);
+  // Tells the decoder the keyboard has been idle this long since the last
+  // byte: from kEscapeTimeout on, a held incomplete sequence is decoded as
+  // what it is so far (a lone Esc is the Esc key).
+  void Idle(std::chrono::milliseconds sinceLastByte);
+  // The next complete key, if any.
+  std::optional<Key> Take();
+  // Whether bytes of an incomplete sequence are held.
+  bool HoldsPartial() const;
+  // Forgets everything: held bytes and decoded keys not yet taken.
+  void Clear();
+
+ private:
+  void Decode();
+  std::string pending_;
+  std::deque<Key> keys_;
+};
+
+}  // namespace morvel::console
