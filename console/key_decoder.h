@@ -6,6 +6,7 @@
 // been idle long enough to tell a lone Esc from the start of a sequence.
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ namespace morvel::console {
 
 // How long an Esc waits for the rest of a sequence before it is a key.
 inline constexpr std::chrono::milliseconds kEscapeTimeout{50};
+// The longest escape sequence taken as one; a longer one is refused as one
+// Unknown key, so the decoder never holds more bytes than this.
+inline constexpr std::size_t kMaxSequenceLength = 32;
 
 class KeyDecoder {
  public:
@@ -30,13 +34,21 @@ class KeyDecoder {
   std::optional<Key> Take();
   // Whether bytes of an incomplete sequence are held.
   bool HoldsPartial() const;
+  // How many bytes of an incomplete sequence are held (below
+  // kMaxSequenceLength once Feed has returned).
+  std::size_t HeldBytes() const;
   // Forgets everything: held bytes and decoded keys not yet taken.
   void Clear();
 
  private:
-  void Decode();
+  // Decodes what is held; with `timedOut`, an incomplete tail is decoded as
+  // what it is so far instead of being held.
+  void Decode(bool timedOut);
   std::string pending_;
   std::deque<Key> keys_;
+  // Set after an over-long sequence: the rest of it is dropped up to its
+  // final byte, so that it does not come out as typed characters.
+  bool discarding_ = false;
 };
 
 }  // namespace morvel::console
