@@ -19,6 +19,7 @@ inline constexpr CodePosition kProbabilityAStore{0x0F3A, 0x01F2};
 inline constexpr CodePosition kSpreadStore{0x0C81, 0x00E4};
 inline constexpr CodePosition kAskNumberStore{0x0C81, 0x03A2};
 inline constexpr CodePosition kConversionOverflow{0x0C81, 0x0512};
+inline constexpr CodePosition kRadixOverflow{0x0C81, 0x0548};
 inline constexpr CodePosition kTypeMarkInteger{0x0C81, 0x05A6};
 inline constexpr CodePosition kTypeMarkLong{0x0C81, 0x05C0};
 inline constexpr CodePosition kTypeMarkCurrency{0x0C81, 0x05DA};

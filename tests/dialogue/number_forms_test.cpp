@@ -1,0 +1,105 @@
+#include "dialogue/number_forms.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace morvel::dialogue {
+namespace {
+
+struct FormCase {
+  float value;
+  const char* text;
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+  *os << std::hexfloat << c.value << " -> \"" << c.text << "\"";
+}
+
+class FreeNumberFormTest : public testing::TestWithParam<FormCase> {};
+
+TEST_P(FreeNumberFormTest, WritesTheValue) {
+  EXPECT_EQ(FreeNumberForm(GetParam().value), GetParam().text);
+}
+
+// The forms a default is shown in, from the sign place to the blank after.
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FreeNumberFormTest,
+    testing::Values(FormCase{4.55f, " 4.55 "},  // exactly 4.55000019...
+                    FormCase{4.95f, " 4.95 "}, FormCase{5.0f, " 5 "}, FormCase{0.5f, " .5 "},
+                    FormCase{-0.25f, "-.25 "}, FormCase{0.0f, " 0 "}, FormCase{-0.0f, " 0 "},
+                    FormCase{-1.5f, "-1.5 "}, FormCase{1234567.0f, " 1234567 "},
+                    FormCase{12345678.0f, " 1.234568E+07 "}, FormCase{10000000.0f, " 1E+07 "},
+                    FormCase{0.01f, " .01 "}, FormCase{0.0000001f, " .0000001 "},
+                    FormCase{0.00000015f, " 1.5E-07 "}, FormCase{0.01234567f, " 1.234567E-02 "},
+                    FormCase{1E+20f, " 1E+20 "}, FormCase{3.4E+38f, " 3.4E+38 "},
+                    FormCase{2.0f / 3.0f, " .6666667 "}, FormCase{100.0f, " 100 "},
+                    FormCase{-12345678.0f, "-1.234568E+07 "}));
+
+// The rounding to 7 digits happens once, on the exact value, ties away from
+// zero: each of these is an exact tie at the 8th digit, and the to-even
+// rounding of a printf shortcut would go the other way for some of them.
+INSTANTIATE_TEST_SUITE_P(
+    TiesAwayFromZero, FreeNumberFormTest,
+    testing::Values(FormCase{1234567.5f, " 1234568 "}, FormCase{-1234567.5f, "-1234568 "},
+                    FormCase{1234568.5f, " 1234569 "}, FormCase{-1234568.5f, "-1234569 "},
+                    FormCase{12345665.0f, " 1.234567E+07 "},
+                    FormCase{-12345665.0f, "-1.234567E+07 "},
+                    // 9999999.5 carries into a new digit and so into the exponent form
+                    FormCase{9999999.5f, " 1E+07 "}));
+
+// Where the fixed form gives way to the exponent form: x above 7 or below -7,
+// or n + x above 7.
+INSTANTIATE_TEST_SUITE_P(
+    FormBoundaries, FreeNumberFormTest,
+    testing::Values(FormCase{9999999.0f, " 9999999 "}, FormCase{1000000.0f, " 1000000 "},
+                    FormCase{0.1234567f, " .1234567 "}, FormCase{0.00001f, " .00001 "},
+                    FormCase{0.000001234f, " 1.234E-06 "},
+                    FormCase{std::numeric_limits<float>::max(), " 3.402823E+38 "},
+                    FormCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "},
+                    FormCase{std::numeric_limits<float>::min(), " 1.175494E-38 "}));
+
+TEST(FreeNumberForm, ShowsWhatTheUserTypedForShortDecimals) {
+  // Every one- and two-decimal value from 0 to 99.99 reads back as typed,
+  // although none but the quarters is exact in binary.
+  for (int hundredths = 1; hundredths < 10000; ++hundredths) {
+    const float value = static_cast<float>(hundredths) / 100.0f;
+    std::string expected = std::to_string(hundredths / 100);
+    if (expected == "0") expected.clear();
+    const int fraction = hundredths % 100;
+    if (fraction != 0) {
+      expected += "." + std::to_string(fraction / 10) + std::to_string(fraction % 10);
+      if (expected.back() == '0') expected.pop_back();
+    }
+    ASSERT_EQ(FreeNumberForm(value), " " + expected + " ") << hundredths;
+  }
+}
+
+class FixedFieldTest : public testing::TestWithParam<FormCase> {};
+
+TEST_P(FixedFieldTest, WritesTheValue) { EXPECT_EQ(FixedField(GetParam().value), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, FixedFieldTest,
+    testing::Values(FormCase{0.015f, "  0.01"},   // stored as 0.0149999997
+                    FormCase{99.995f, "100.00"},  // stored as 99.9950027
+                    FormCase{5.125f, "  5.13"},   // a true tie, away from zero
+                    FormCase{0.125f, "  0.13"},   // to-even would give 0.12
+                    FormCase{2.675f, "  2.67"},   // stored as 2.67499995
+                    FormCase{2.62f, "  2.62"}, FormCase{0.0f, "  0.00"}, FormCase{100.0f, "100.00"},
+                    FormCase{49.36f, " 49.36"}, FormCase{0.0021f, "  0.00"},
+                    FormCase{std::numeric_limits<float>::denorm_min(), "  0.00"}));
+
+// Outside the probabilities' 0 to 100 the field still says the value: a
+// minus sign in front, and a wider field rather than lost digits.
+INSTANTIATE_TEST_SUITE_P(OutsideTheProbabilities, FixedFieldTest,
+                         testing::Values(FormCase{-1.5f, " -1.50"}, FormCase{-0.125f, " -0.13"},
+                                         FormCase{-0.001f, "  0.00"}, FormCase{-0.0f, "  0.00"},
+                                         FormCase{1000.0f, "1000.00"},
+                                         FormCase{123456.789f, "123456.79"}));
+
+}  // namespace
+}  // namespace morvel::dialogue
