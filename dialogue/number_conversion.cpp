@@ -127,7 +127,8 @@ double DecimalValue(const DecimalText& number) {
     RaiseFault(FaultKind::Overflow, fault_at::kConversionOverflow);
   }
   const double value = static_cast<double>(magnitude);  // tiny: 0 or a denormal
-  return number.negative ? -value : value;
+  // A negative magnitude that vanishes is still a zero, and zeros are positive.
+  return number.negative && value != 0.0 ? -value : value;
 }
 
 // Whether the significand, scaled by 10^shift, lies within [-limit-1, limit]
@@ -230,6 +231,11 @@ double ConvertToNumber(std::string_view item) {
   return value;
 }
 
-float StoreEntry(double value) { return StoreSingle(value, fault_at::kAskNumberStore); }
+float StoreEntry(double value) {
+  const float stored = StoreSingle(value, fault_at::kAskNumberStore);
+  // A tiny negative entry rounds to zero, which is kept positive like every
+  // zero the conversion gives.
+  return stored == 0.0f ? 0.0f : stored;
+}
 
 }  // namespace morvel::dialogue

@@ -44,15 +44,14 @@ INSTANTIATE_TEST_SUITE_P(SignsAndPoints, ConvertTest,
                                          ValueCase{"1.2.3", 1.2}, ValueCase{"-0", 0},
                                          ValueCase{"-0.000", 0}, ValueCase{"007", 7}));
 
-INSTANTIATE_TEST_SUITE_P(Exponents, ConvertTest,
-                         testing::Values(ValueCase{"1e2", 100}, ValueCase{"1E2", 100},
-                                         ValueCase{"1D2", 100}, ValueCase{"1d-2", 0.01},
-                                         ValueCase{"2.5E+3", 2500}, ValueCase{"1E", 1},
-                                         ValueCase{"1E+", 1}, ValueCase{"1E-", 1},
-                                         ValueCase{"1+2", 1}, ValueCase{"1-2", 1},
-                                         ValueCase{"0E99999", 0}, ValueCase{"1E-99999", 0},
-                                         ValueCase{"1E-400", 0}, ValueCase{"0.001E5", 100},
-                                         ValueCase{"1E0000000000000000000000002", 100}));
+INSTANTIATE_TEST_SUITE_P(
+    Exponents, ConvertTest,
+    testing::Values(ValueCase{"1e2", 100}, ValueCase{"1E2", 100}, ValueCase{"1D2", 100},
+                    ValueCase{"1d-2", 0.01}, ValueCase{"2.5E+3", 2500}, ValueCase{"1E", 1},
+                    ValueCase{"1E+", 1}, ValueCase{"1E-", 1}, ValueCase{"1+2", 1},
+                    ValueCase{"1-2", 1}, ValueCase{"0E99999", 0}, ValueCase{"1E-99999", 0},
+                    ValueCase{"1E-400", 0}, ValueCase{"-1E-400", 0}, ValueCase{"0.001E5", 100},
+                    ValueCase{"1E0000000000000000000000002", 100}));
 
 INSTANTIATE_TEST_SUITE_P(WhereTheNumberEnds, ConvertTest,
                          testing::Values(ValueCase{"4.55abc", 4.55}, ValueCase{"12abc", 12},
@@ -176,6 +175,7 @@ TEST(StoreEntry, RoundsTo32Bits) {
   EXPECT_EQ(StoreEntry(4.55), 4.55f);
   EXPECT_EQ(StoreEntry(-1e38), -1e38f);
   EXPECT_EQ(StoreEntry(1e-50), 0.0f);
+  EXPECT_FALSE(std::signbit(StoreEntry(-1e-50))) << "a zero is always positive";
   const float denormal = StoreEntry(1e-40);
   EXPECT_GT(denormal, 0.0f);
   EXPECT_LT(denormal, std::numeric_limits<float>::min());
