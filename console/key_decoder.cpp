@@ -26,7 +26,8 @@
 //     CSI [ A..E               the Linux console: F1..F5
 //     CSI Z, CSI 1;m Z         Shift+Tab (with further modifiers)
 //     CSI 27;m;k ~             xterm's modifyOtherKeys: key k (a code point) with modifiers
-//     CSI k u, CSI k;m u       fixterms / kitty / tmux csi-u: key k with modifiers; 13;5 is
+//     CSI k u, CSI k;m u       fixterms / kitty / tmux csi-u: key k with modifiers (a
+//                              third field, kitty's text, is ignored); 13;5 is
 //                              Ctrl+Enter, 9;2 Shift+Tab, Ctrl with a letter its control
 //                              character; ':' sub-fields after a number are ignored
 //   SS3 sequences (application cursor keys; xterm, VTE, tmux, screen, rxvt)
@@ -46,8 +47,9 @@
 //     byte after digits, so a CSI with a '$' intermediate is cut there.
 //   - A sequence broken by a byte outside its grammar (a control character, ESC, DEL, a
 //     byte 0x80 or above): one Unknown for the bytes before it, and decoding goes on at
-//     that byte, so that a key typed after a garbled sequence is not lost. ESC O followed
-//     by such a byte is Alt+O.
+//     that byte, so that a key typed after a garbled sequence is not lost. An SS3 is
+//     narrower: digits, ';' and ':', then a final byte 0x40..0x7E; ESC O followed by
+//     anything else is Alt+O, and that byte is decoded afresh.
 //   - A sequence still without its final byte after kMaxSequenceLength bytes: one Unknown;
 //     the rest of it, up to and including its final byte, is dropped rather than typed,
 //     until a byte outside the grammar comes or the keyboard has been idle for

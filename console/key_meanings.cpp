@@ -236,7 +236,7 @@ Key CsiKey(std::string_view params, char final) {
       if (p.count != 1) return kUnknown;
       return Named(TildeNumberKey(p[0]), static_cast<std::uint8_t>(kCtrl | kShift));
     case 'u': {
-      if (p.count < 1 || p.count > 2 || p[0] == 0) return kUnknown;
+      if (p.count < 1 || p.count > 3 || p[0] == 0) return kUnknown;
       const auto modifiers = Modifiers(p[1]);
       return modifiers ? CodePointKey(p[0], *modifiers) : kUnknown;
     }

@@ -81,19 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
 // The CSI u form of fixterms, kitty and tmux's csi-u keys.
 INSTANTIATE_TEST_SUITE_P(
     CsiU, KeyForms,
-    testing::Values(
-        Form{"\x1b[13;5u", Key::Ext(E::Enter, kCtrl)}, Form{"\x1b[13u", Ch('\r')},
-        Form{"\x1b[13;3u", Key::AltChar('\r')}, Form{"\x1b[9;2u", Key::Ext(E::Tab, kShift)},
-        Form{"\x1b[127u", Key::Char(kBackspace)}, Form{"\x1b[127;3u", Key::Ext(E::Backspace, kAlt)},
-        Form{"\x1b[27u", Key::Char(kEscape)}, Form{"\x1b[97;5u", Key::Char(1)},
-        Form{"\x1b[117;5u", Key::Char(21)}, Form{"\x1b[93;5u", Key::Char(29)},
-        Form{"\x1b[97;2u", Ch('A')}, Form{"\x1b[97;3u", Key::AltChar('a')},
-        Form{"\x1b[97;7u", Key::AltChar(1)}, Form{"\x1b[233u", Key::Char(233)},
-        // kitty's sub-fields (alternate keys, event type) do not change the key.
-        Form{"\x1b[97:65;5:1u", Key::Char(1)}, Form{"\x1b[1;5:1D", Key::Ext(E::Left, kCtrl)},
-        // Keys with no character of their own here.
-        Form{"\x1b[8364u", kUnknownKey}, Form{"\x1b[57441;2u", kUnknownKey},
-        Form{"\x1b[49;5u", kUnknownKey}, Form{"\x1b[27;5u", kUnknownKey}));
+    testing::Values(Form{"\x1b[13;5u", Key::Ext(E::Enter, kCtrl)}, Form{"\x1b[13u", Ch('\r')},
+                    Form{"\x1b[13;3u", Key::AltChar('\r')},
+                    Form{"\x1b[9;2u", Key::Ext(E::Tab, kShift)},
+                    Form{"\x1b[127u", Key::Char(kBackspace)},
+                    Form{"\x1b[127;3u", Key::Ext(E::Backspace, kAlt)},
+                    Form{"\x1b[27u", Key::Char(kEscape)}, Form{"\x1b[97;5u", Key::Char(1)},
+                    Form{"\x1b[117;5u", Key::Char(21)}, Form{"\x1b[93;5u", Key::Char(29)},
+                    Form{"\x1b[97;2u", Ch('A')}, Form{"\x1b[97;3u", Key::AltChar('a')},
+                    Form{"\x1b[97;7u", Key::AltChar(1)}, Form{"\x1b[233u", Key::Char(233)},
+                    // kitty's sub-fields (alternate keys, event type) do not change the key.
+                    Form{"\x1b[97:65;5:1u", Key::Char(1)}, Form{"\x1b[97;3;97u", Key::AltChar('a')},
+                    Form{"\x1b[1;5:1D", Key::Ext(E::Left, kCtrl)},
+                    // Keys with no character of their own here.
+                    Form{"\x1b[8364u", kUnknownKey}, Form{"\x1b[57441;2u", kUnknownKey},
+                    Form{"\x1b[49;5u", kUnknownKey}, Form{"\x1b[27;5u", kUnknownKey}));
 
 // The Linux console, and screen (which sends the VT220 numbers for Home and End).
 INSTANTIATE_TEST_SUITE_P(
