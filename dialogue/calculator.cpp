@@ -75,7 +75,7 @@ void RunCalculator(console::Console& console) {
     WriteReportLine(console, probabilityB, " %, MODEL B, (BETTER THAN MODEL A)");
     console.WriteLine();
 
-    answer = "Y";
+    answer.assign(1, 'Y');  // the again-question always offers "Y"
     console.WriteItem("DO AGAIN (Y/N)");
     AskText(console, answer);
   } while (UpperCase(answer) == "Y");
