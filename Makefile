@@ -68,7 +68,7 @@ fuzz: fuzz-build
 
 bench:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target morvel_bench
 	./$(BUILD)/bench/morvel_bench ./$(BUILD)/morvel
 
 install: build
