@@ -1,0 +1,137 @@
+#pragma once
+
+// What the end-to-end tests share: starting the calculator, the texts it
+// shows, and the few steps that every test takes (waiting for a question,
+// getting past "Hit any key").
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pty_session.h"
+
+namespace morvel::e2e {
+
+inline const std::vector<std::string> kBannerExceptAddress = {
+    " MORVEL v1.4, 17 November 2006",
+    "",
+    " PROBABILITY OF RECESSION IN NEXT 12 MONTHS CALCULATOR",
+    " MORVEL'S MODEL A & B",
+    "",
+    "",  // the address line, matched by kAddressLine
+    " 10 YEAR YIELD RATE:    $UST10Y & $TNX",
+    " 3 MONTH YIELD RATE:    $UST3M",
+    " 3 MONTH DISCOUNT RATE: $IRX",
+    " CALCULATIONS NEED A 13 WEEK OR 3 MONTH MOVING AVERAGE OF $TNX & $IRX",
+    "",
+    " 13 WEEK M.A. MODEL B VALUES > 50% TO 55% INDICATE THERE WILL BE A RECESSION",
+};
+inline constexpr int kAddressRow = 5;
+// An upper-case web address, and nothing after it.
+inline const std::regex kAddressLine(R"( GET 13 WEEK MOVING AVERAGES AT [A-Z0-9-]+(\.[A-Z0-9-]+)+)");
+
+inline constexpr char kBillQuestion[] = "ENTER 3 MONTH TREASURY BILL YIELD (%)";
+inline constexpr char kBondQuestion[] = "ENTER 10 YEAR TREASURY BOND YIELD (%)";
+inline constexpr char kFundsQuestion[] = "ENTER FEDERAL FUND RATE (%)";
+inline constexpr char kAgainQuestion[] = "DO AGAIN (Y/N) [ Y ] ? ";
+inline constexpr char kHitAnyKey[] = "Hit any key to return to system";
+// The fault report's line; the code position is the program's choice.
+inline std::regex FaultLine(const std::string& message) {
+  return std::regex(message +
+                    " in line No line number in module MORVEL14 at address [0-9A-F]{4}:[0-9A-F]{4}");
+}
+
+// "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? " and the like.
+inline std::string Question(const std::string& text, const std::string& shownDefault) {
+  return text + " [ " + shownDefault + " ] ? ";
+}
+
+inline std::string ReportA(const std::string& field) {
+  return "PROBABILITY OF RECESSION" + field + " %, MODEL A";
+}
+inline std::string ReportB(const std::string& field) {
+  return "PROBABILITY OF RECESSION" + field + " %, MODEL B, (BETTER THAN MODEL A)";
+}
+
+inline std::string Trimmed(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+inline std::unique_ptr<PtySession> StartMorvel(SessionOptions options = {}) {
+  options.program = MorvelBinary();
+  return std::make_unique<PtySession>(std::move(options));
+}
+
+inline std::unique_ptr<PtySession> StartMorvel(int rows, int columns) {
+  SessionOptions options;
+  options.rows = rows;
+  options.columns = columns;
+  return StartMorvel(std::move(options));
+}
+
+// Waits until `row` shows `prompt` (which ends with "? ") and the cursor
+// stands right after it: only then does a typed key answer this question,
+// since keys typed before it are thrown away.
+inline ::testing::AssertionResult AwaitPrompt(PtySession& session, int row,
+                                              const std::string& prompt) {
+  const CursorPos after{row, static_cast<int>(prompt.size())};
+  if (session.WaitFor([&] {
+        return session.Row(row) == Trimmed(prompt) && session.Cursor() == after;
+      })) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "no prompt \"" << prompt << "\" on row " << row
+                                       << " with the cursor after it\n"
+                                       << session.Dump();
+}
+
+// The first question of a fresh 80x25 session.
+inline ::testing::AssertionResult AwaitFirstQuestion(PtySession& session) {
+  return AwaitPrompt(session, 13, Question(kBillQuestion, "4.55"));
+}
+
+// Waits for "Hit any key to return to system", then presses a key until the
+// program ends: the program throws away keys typed during its short pause, so
+// one key may not be enough. Returns the exit status, if it ended.
+inline std::optional<ExitStatus> HitAnyKey(PtySession& session) {
+  if (!session.WaitForText(kHitAnyKey)) return session.Ended();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    session.Write("k");
+    if (auto status = session.WaitExit(Millis(400))) return status;
+  }
+  return std::nullopt;
+}
+
+}  // namespace morvel::e2e
+
+namespace morvel::e2e {
+
+// The twelve banner lines on the first twelve rows of an 80-column screen.
+inline void ExpectBanner(const PtySession& session) {
+  std::vector<std::string> rows = session.RowRange(0, 11);
+  EXPECT_TRUE(std::regex_match(rows[kAddressRow], kAddressLine)) << rows[kAddressRow];
+  rows[kAddressRow].clear();
+  EXPECT_EQ(rows, kBannerExceptAddress);
+}
+
+}  // namespace morvel::e2e
+
+namespace morvel::e2e {
+
+// The first pass of an 80x25 session with the start values accepted by
+// Enter, up to the again-question on row 21.
+inline ::testing::AssertionResult FirstPassWithDefaults(PtySession& session) {
+  if (auto r = AwaitFirstQuestion(session); !r) return r;
+  session.Type("<enter>");
+  if (auto r = AwaitPrompt(session, 14, Question(kBondQuestion, "4.95")); !r) return r;
+  session.Type("<enter>");
+  if (auto r = AwaitPrompt(session, 15, Question(kFundsQuestion, "5")); !r) return r;
+  session.Type("<enter>");
+  return AwaitPrompt(session, 21, kAgainQuestion);
+}
+
+}  // namespace morvel::e2e

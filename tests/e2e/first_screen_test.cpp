@@ -1,0 +1,101 @@
+// The screen as the calculator first shows it, at the usual size and on a
+// narrow terminal where the console's fit check moves items to the next row.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+
+namespace morvel::e2e {
+namespace {
+
+TEST(FirstScreen, BannerThenFirstQuestionWithItsDefault) {
+  auto session = StartMorvel();
+  ASSERT_TRUE(AwaitFirstQuestion(*session));
+  ASSERT_TRUE(session->WaitQuiet(Millis(100)));
+
+  ExpectBanner(*session);
+  EXPECT_EQ(session->Row(12), "");
+  // The blank after "?" is written: it is part of the row, not trailing air.
+  EXPECT_EQ(session->RawRow(13).substr(0, 50), Question(kBillQuestion, "4.55") + " ");
+  EXPECT_EQ(session->Cursor(), (CursorPos{13, 49}));
+  for (int row = 14; row < 25; ++row) EXPECT_EQ(session->Row(row), "") << "row " << row;
+  EXPECT_TRUE(session->CursorVisible());
+  EXPECT_EQ(session->Bells(), 0);
+}
+
+TEST(FirstScreen, StartsOnAClearedScreen) {
+  // Whatever was on the terminal before is gone, and the banner begins at
+  // the top-left corner however the cursor stood.
+  SessionOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c", "printf 'old text\\033[20;30Hmore'; exec \"$0\"", MorvelBinary()};
+  PtySession session(options);
+  ASSERT_TRUE(AwaitFirstQuestion(session));
+  ExpectBanner(session);
+  for (int row = 14; row < 25; ++row) EXPECT_EQ(session.Row(row), "") << session.Dump();
+}
+
+// 40 columns: the long banner lines wrap, " 4.55 " no longer fits after
+// "... (%) [" and moves to the next row, and so do the report's tails.
+TEST(FirstScreen, NarrowTerminalMovesItemsThatDoNotFit) {
+  auto session = StartMorvel(25, 40);
+  const std::string billPrompt = " 4.55 ] ? ";
+  ASSERT_TRUE(AwaitPrompt(*session, 18, billPrompt));
+  const std::vector<std::string> first = {
+      " MORVEL v1.4, 17 November 2006",
+      "",
+      " PROBABILITY OF RECESSION IN NEXT 12 MON",
+      "THS CALCULATOR",
+      " MORVEL'S MODEL A & B",
+      "",
+  };
+  EXPECT_EQ(session->RowRange(0, 5), first);
+  const std::vector<std::string> rest = {
+      " 10 YEAR YIELD RATE:    $UST10Y & $TNX",
+      " 3 MONTH YIELD RATE:    $UST3M",
+      " 3 MONTH DISCOUNT RATE: $IRX",
+      " CALCULATIONS NEED A 13 WEEK OR 3 MONTH",
+      "MOVING AVERAGE OF $TNX & $IRX",
+      "",
+      " 13 WEEK M.A. MODEL B VALUES > 50% TO 55",
+      "% INDICATE THERE WILL BE A RECESSION",
+      "",
+      "ENTER 3 MONTH TREASURY BILL YIELD (%) [",
+      " 4.55 ] ?",
+  };
+  EXPECT_EQ(session->RowRange(8, 18), rest);
+  // The address line wraps at the 40th column wherever the address ends.
+  EXPECT_EQ(session->Row(6), " GET 13 WEEK MOVING AVERAGES AT WWW.STOC") << session->Dump();
+
+  session->Type("<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 20, " 4.95 ] ? "));
+  session->Type("<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 21, Question(kFundsQuestion, "5")));
+  session->Type("<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 23, kAgainQuestion)) << session->Dump();
+  // The text area has scrolled by two rows; the fixed field is written
+  // unchecked and " %, MODEL A" (11) does not fit after it.
+  const std::vector<std::string> pass = {
+      "ENTER 3 MONTH TREASURY BILL YIELD (%) [",
+      " 4.55 ] ?",
+      "ENTER 10 YEAR TREASURY BOND YIELD (%) [",
+      " 4.95 ] ?",
+      "ENTER FEDERAL FUND RATE (%) [ 5 ] ?",
+      "",
+      "PROBABILITY OF RECESSION 49.36",
+      " %, MODEL A",
+      "",
+      "PROBABILITY OF RECESSION 23.45",
+      " %, MODEL B, (BETTER THAN MODEL A)",
+      "",
+      "DO AGAIN (Y/N) [ Y ] ?",
+      "",
+  };
+  EXPECT_EQ(session->RowRange(11, 24), pass);
+}
+
+}  // namespace
+}  // namespace morvel::e2e

@@ -1,0 +1,185 @@
+#pragma once
+
+// Runs a program in a pseudo-terminal and shows what a user would see: the
+// bytes the program writes are read continuously by a background thread and
+// fed to a terminal emulator (libvterm), whose screen, cursor, bells and
+// cursor shape the tests compare. Keys are written to the terminal as an
+// xterm would send them (key_names.h). Every wait has a deadline; nothing here
+// sleeps a fixed time and hopes.
+//
+// Used by the end-to-end tests, and kept general enough for a benchmark or a
+// soak run: nothing in it knows which program it drives.
+
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace morvel::e2e {
+
+using Millis = std::chrono::milliseconds;
+
+// The calculator binary, as built beside the tests.
+#ifdef MORVEL_BINARY_PATH
+inline std::string MorvelBinary() { return MORVEL_BINARY_PATH; }
+#endif
+
+struct SessionOptions {
+  std::string program;
+  std::vector<std::string> arguments;
+  int rows = 25;
+  int columns = 80;
+  // Standard input from this file instead of the terminal.
+  std::optional<std::string> stdinFile;
+  // Standard input from a pipe instead of the terminal (see WriteStdin).
+  bool stdinPipe = false;
+  // Standard output to this file (created or truncated) instead of the
+  // terminal.
+  std::optional<std::string> stdoutFile;
+  // Added to, or replacing, the environment; TERM is xterm-256color unless
+  // given here.
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// How the program ended.
+struct ExitStatus {
+  bool exited = false;  // ended by exit(): `code` holds its status
+  int code = 0;
+  bool signaled = false;  // ended by a signal: `signal` holds it
+  int signal = 0;
+  rusage usage{};
+
+  bool ExitedWith(int status) const { return exited && code == status; }
+  bool KilledBy(int sig) const { return signaled && signal == sig; }
+  std::chrono::microseconds CpuTime() const;
+  std::string Describe() const;  // "exit 0", "signal 15 (Terminated)"
+};
+
+struct CursorPos {
+  int row = 0;  // from 0
+  int col = 0;  // from 0
+  friend bool operator==(const CursorPos&, const CursorPos&) = default;
+};
+
+// libvterm's cursor shapes (VTERM_PROP_CURSORSHAPE_*).
+enum class CursorShape { Block = 1, Underline = 2, BarLeft = 3 };
+std::string_view ShapeName(CursorShape shape);
+
+// The terminal settings that matter for restoring a terminal, compared field
+// by field; Describe lists the fields that differ.
+bool SameTermios(const termios& a, const termios& b);
+std::string DescribeTermiosDifference(const termios& before, const termios& after);
+
+// The settings a shell leaves a terminal in: canonical input, echo, signals.
+termios TypicalCookedTermios();
+
+class PtySession {
+ public:
+  // Starts the program; throws std::runtime_error when it cannot.
+  explicit PtySession(SessionOptions options);
+  // Kills the program if it is still running.
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Writing to the terminal (the keyboard).
+  void Write(std::string_view bytes);
+  // The keys of `keys` (key_names.h) in one write: a paste, or keys typed
+  // ahead.
+  void Burst(std::string_view keys);
+  // The keys one at a time: after each, waits until the screen has been quiet
+  // for `gap` (longer after a lone Esc, so that it is not read as the start of
+  // a sequence).
+  void Type(std::string_view keys, Millis gap = Millis(25));
+
+  // Standard input when it is a pipe.
+  void WriteStdin(std::string_view bytes);
+  void CloseStdin();
+
+  void SendSignal(int sig);
+  pid_t Pid() const { return pid_; }
+
+  // The screen as drawn so far. Rows count from 0.
+  int Rows() const { return options_.rows; }
+  int Columns() const { return options_.columns; }
+  std::string Row(int row) const;     // trailing blanks trimmed
+  std::string RawRow(int row) const;  // all columns
+  std::vector<std::string> Screen() const;  // every row, trimmed
+  // The rows from `first` to `last`, both included, trimmed.
+  std::vector<std::string> RowRange(int first, int last) const;
+  CursorPos Cursor() const;
+  bool CursorVisible() const;
+  CursorShape Shape() const;
+  int Bells() const;
+  std::size_t BytesReceived() const;
+  std::size_t Reads() const;
+  // The bytes received, kept only when asked for before they arrive.
+  void KeepTranscript(bool keep);
+  std::string Transcript() const;
+  // A short picture of the screen for failure messages: the non-blank rows
+  // with their numbers, the cursor, the bells and, once ended, the status.
+  std::string Dump() const;
+
+  // Waiting. Each returns whether the condition came true before the
+  // deadline; a condition on the screen also gives up once the program has
+  // ended and its last output has been drawn.
+  bool WaitFor(const std::function<bool()>& condition, Millis deadline = kDefaultDeadline);
+  bool WaitForText(std::string_view text, Millis deadline = kDefaultDeadline);
+  bool WaitForRowText(int row, std::string_view text, Millis deadline = kDefaultDeadline);
+  bool WaitForCursor(CursorPos pos, Millis deadline = kDefaultDeadline);
+  // Until no byte has arrived for `quiet`.
+  bool WaitQuiet(Millis quiet, Millis deadline = kDefaultDeadline);
+  // Until the program has ended and what it wrote last has been drawn.
+  std::optional<ExitStatus> WaitExit(Millis deadline = kDefaultDeadline);
+  // Whether it has ended (without waiting); the status once it has.
+  std::optional<ExitStatus> Ended();
+
+  // The terminal's settings now, read through a slave descriptor that the
+  // harness keeps open, and as they were set before the program started.
+  termios TermiosNow() const;
+  const termios& TermiosAtStart() const { return startTermios_; }
+
+  static constexpr Millis kDefaultDeadline{5000};
+
+ private:
+  void ReadLoop();
+  void Feed(const char* bytes, std::size_t length);
+  bool Reap(bool block);
+  std::string RowLocked(int row) const;
+
+  SessionOptions options_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  int stdinWriter_ = -1;
+  int stopPipe_[2] = {-1, -1};
+  termios startTermios_{};
+
+  mutable std::recursive_mutex mutex_;
+  std::condition_variable_any changed_;
+  struct Emulator;
+  std::unique_ptr<Emulator> emulator_;
+  std::size_t bytesReceived_ = 0;
+  std::size_t reads_ = 0;
+  bool keepTranscript_ = false;
+  std::string transcript_;
+  std::chrono::steady_clock::time_point lastByte_;
+  std::chrono::steady_clock::time_point lastWrite_;
+  std::optional<ExitStatus> status_;
+  std::chrono::steady_clock::time_point endedAt_;
+  std::thread reader_;
+};
+
+}  // namespace morvel::e2e
