@@ -33,7 +33,7 @@ std::size_t FittingPrefix(std::string_view bytes, std::size_t capacity) {
 void RestoreSequenceSlot::Store(std::string_view bytes) {
   const int next = 1 - current_.load();
   const std::size_t length = FittingPrefix(bytes, kCapacity);
-  std::memcpy(buffers_[next].data(), bytes.data(), length);
+  if (length > 0) std::memcpy(buffers_[next].data(), bytes.data(), length);
   lengths_[next] = length;
   current_.store(next);
 }
