@@ -1,0 +1,109 @@
+// Feeds the key decoder arbitrary keyboard input in arbitrary reads with
+// arbitrary pauses between them. Checked: no crash or sanitizer report; the
+// decoder holds fewer than kMaxSequenceLength bytes after each read and
+// nothing after a pause of kEscapeTimeout; it never makes more keys than it
+// was given bytes; and when no pause reached the timeout, the reads decode
+// exactly as the same bytes read at once.
+//
+// Input: a run of records, each a control byte followed by the read's bytes.
+// The control byte's low five bits are the read's length less one; its top
+// three bits pick the pause after the read. The control byte 0xFF instead
+// clears the decoder, as discarding typed-ahead keys does.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+using morvel::console::Key;
+using morvel::console::KeyDecoder;
+using std::chrono::milliseconds;
+
+constexpr std::array<milliseconds, 8> kPauses = {
+    milliseconds(0),  milliseconds(1),  milliseconds(20),  milliseconds(49),
+    milliseconds(50), milliseconds(51), milliseconds(200), milliseconds(0)};
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void TakeInto(KeyDecoder& decoder, std::vector<Key>& keys) {
+  while (auto key = decoder.Take()) {
+    // A key is well formed: a character carries no modifiers, Alt with a
+    // character carries Alt alone.
+    if (!key->extended) Check(key->modifiers == 0);
+    if (key->extended && key->ext == morvel::console::ExtendedKey::Alt) {
+      Check(key->modifiers == morvel::console::kAlt);
+    }
+    keys.push_back(*key);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  std::string fed;  // every byte read, for the one-read comparison
+  std::size_t bytesSinceClear = 0;
+  std::size_t keysSinceClear = 0;
+  bool timedOutOrCleared = false;
+
+  std::size_t at = 0;
+  while (at < input.size()) {
+    const auto control = static_cast<std::uint8_t>(input[at++]);
+    if (control == 0xFF) {
+      decoder.Clear();
+      Check(!decoder.HoldsPartial());
+      Check(!decoder.Take().has_value());
+      timedOutOrCleared = true;
+      bytesSinceClear = 0;
+      keysSinceClear = 0;
+      continue;
+    }
+    const std::size_t length = (control & 0x1Fu) + 1;
+    const std::string_view read = input.substr(at, length);
+    at += read.size();
+    decoder.Feed(read);
+    fed.append(read);
+    bytesSinceClear += read.size();
+    Check(decoder.HeldBytes() < morvel::console::kMaxSequenceLength);
+
+    const milliseconds pause = kPauses[control >> 5];
+    decoder.Idle(pause);
+    if (pause >= morvel::console::kEscapeTimeout) {
+      Check(!decoder.HoldsPartial());
+      Check(decoder.HeldBytes() == 0);
+      timedOutOrCleared = true;
+    }
+    const std::size_t before = keys.size();
+    TakeInto(decoder, keys);
+    keysSinceClear += keys.size() - before;
+    Check(keysSinceClear <= bytesSinceClear);
+  }
+  decoder.Idle(morvel::console::kEscapeTimeout);
+  Check(!decoder.HoldsPartial());
+  const std::size_t before = keys.size();
+  TakeInto(decoder, keys);
+  keysSinceClear += keys.size() - before;
+  Check(keysSinceClear <= bytesSinceClear);
+
+  if (!timedOutOrCleared) {
+    KeyDecoder whole;
+    whole.Feed(fed);
+    whole.Idle(morvel::console::kEscapeTimeout);
+    std::vector<Key> wholeKeys;
+    TakeInto(whole, wholeKeys);
+    Check(wholeKeys == keys);
+  }
+  return 0;
+}
