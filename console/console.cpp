@@ -212,7 +212,8 @@ struct Console::Impl {
       if (event.kind == InputEvent::Kind::Timeout) continue;
       if (event.kind == InputEvent::Kind::Bytes) {
         // The rest of a key's sequence comes with it or right behind it.
-        device.Read(kEscapeTimeout);
+        decoder.Feed(event.bytes);
+        if (decoder.HoldsPartial() && !decoder.Take()) device.Read(kEscapeTimeout);
       }
       break;
     }

@@ -21,7 +21,8 @@ InlineRenderer::InlineRenderer(int columns, std::string terminalType)
     : columns_(std::max(columns, 1)), terminalType_(std::move(terminalType)) {}
 
 void InlineRenderer::Begin(std::string& out) {
-  out += '\r';
+  // The row is the line's from column 1 on: nothing else is left to show there.
+  out += "\r\x1b[K";
   shown_.clear();
   row_ = column_ = 0;
   pending_ = false;

@@ -222,7 +222,9 @@ void Renderer::TryShift(const Cell* want, int row) {
 
 void Renderer::SyncRow(const Cell* want, int row) {
   if (RowsEqual(want, Shown(row), columns_)) return;
-  TryShift(want, row);
+  // Not on the last row: outside the scroll region some terminals ignore
+  // insert and delete.
+  if (row < rows_ - 1) TryShift(want, row);
   const Cell* have = Shown(row);
   for (int c = 0; c < columns_; ++c) {
     if (want[c] == have[c]) continue;

@@ -1,0 +1,276 @@
+// The console facade over a scripted device: what reaches the display and
+// the redirected output, the endings, breaks and the keyboard.
+
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "console/key_decoder.h"
+#include "tests/console/vterm_view.h"
+#include "tests/support/fake_device.h"
+
+namespace morvel::console {
+namespace {
+
+using morvel::testing::FakeDevice;
+using morvel::testing::VtermView;
+
+std::string Trimmed(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return row;
+}
+
+// The display's rows as an emulator draws them.
+std::vector<std::string> Rows(const FakeDevice& d) {
+  VtermView view(d.size.rows, d.size.columns);
+  view.Feed(d.display);
+  std::vector<std::string> rows;
+  for (int r = 0; r < d.size.rows; ++r) rows.push_back(Trimmed(view.Row(r)));
+  return rows;
+}
+
+const Fault kOverflow(FaultKind::Overflow, CodePosition{0x0F3A, 0x02B6});
+
+TEST(ConsoleFault, ReportGoesToTheRedirectedOutputPieceByPiece) {
+  const struct {
+    int columns;
+    const char* expected;
+  } cases[] = {
+      {80, "Q\r\nOverflow in line No line number in module MORVEL14 at address 0F3A:02B6\r\n"},
+      // Each piece is fit-checked on its own.
+      {40, "Q\r\nOverflow in line No line number in \r\nmodule MORVEL14 at address 0F3A:02B6\r\n"},
+  };
+  for (const auto& c : cases) {
+    FakeDevice d;
+    d.outputIsTerminal = false;
+    d.size.columns = c.columns;
+    {
+      Console console(d);
+      console.WriteItem("Q");
+      console.ReportFault(kOverflow);
+    }
+    EXPECT_EQ(d.output, c.expected);
+    EXPECT_TRUE(d.pauses.empty()) << "no waiting when the output is a file";
+  }
+}
+
+TEST(ConsoleFault, OnTheTerminalWaitsForOneKeyAfterThePause) {
+  FakeDevice d;
+  d.Type("typed ahead").Wait().Type("k").Type("left for later");
+  {
+    Console console(d);
+    console.ClearScreen();
+    console.WriteItem("X");
+    console.ReportFault(Fault(FaultKind::TypeMismatch, CodePosition{0x0C81, 0x05A6}));
+  }
+  const std::vector<std::string> rows = Rows(d);
+  EXPECT_EQ(rows[0], "X");
+  EXPECT_EQ(rows[1],
+            "Type mismatch in line No line number in module MORVEL14 at address 0C81:05A6");
+  EXPECT_EQ(rows[2], "");
+  EXPECT_EQ(rows[3], "Hit any key to return to system");
+  ASSERT_EQ(d.pauses.size(), 1u);
+  ASSERT_EQ(d.input.size(), 1u) << "the keys typed ahead and the one key are read";
+  EXPECT_EQ(d.input.front().bytes, "left for later");
+  // The restore bytes end the display output, and the cursor is left below.
+  EXPECT_TRUE(d.display.ends_with(d.restore));
+  VtermView view(25, 80);
+  view.Feed(d.display);
+  EXPECT_EQ(view.Cursor().row, 4);
+  EXPECT_EQ(view.Cursor().col, 0);
+}
+
+TEST(ConsoleBreak, StarBreakStandsRightBehindTheTypedText) {
+  FakeDevice d;
+  d.keyboardIsTerminal = false;  // no "Hit any key"
+  d.Type("more keys");
+  {
+    Console console(d);
+    console.ClearScreen();
+    console.WriteItem("DO AGAIN (Y/N) [ Y ] ");
+    console.WriteUnchecked("? ");
+    console.BeginAnswerLine();
+    console.ShowAnswerLine("abc", 3, CursorShape::Insert);
+    console.ReportBreak();
+  }
+  EXPECT_EQ(Rows(d)[0], "DO AGAIN (Y/N) [ Y ] ? abc*Break*");
+  EXPECT_TRUE(d.input.empty());
+  EXPECT_NE(d.restore.find("\x1b[0 q"), std::string::npos) << "the normal cursor comes back";
+}
+
+TEST(ConsoleBreak, EveryWriteStepActsOnAPendingBreak) {
+  const std::function<void(Console&)> steps[] = {
+      [](Console& c) { c.ClearScreen(); },
+      [](Console& c) { c.WriteItem("a"); },
+      [](Console& c) { c.WriteLine("a"); },
+      [](Console& c) { c.WriteUnchecked("a"); },
+      [](Console& c) { c.LineEnd(); },
+      [](Console& c) { c.CheckBreak(); },
+      [](Console& c) { c.DiscardPendingKeys(); },
+      [](Console& c) { c.WaitKey(); },
+      [](Console& c) { c.PollKey(); },
+  };
+  for (const auto& step : steps) {
+    FakeDevice d;
+    d.Type("k");
+    Console console(d);
+    d.breakPending = true;
+    EXPECT_THROW(step(console), Break);
+  }
+}
+
+TEST(ConsoleRedirected, ItemsAndTheFinishedLineGoToTheOutputWithCrLf) {
+  FakeDevice d;
+  d.outputIsTerminal = false;
+  d.size = {25, 20};
+  {
+    Console console(d);
+    console.ClearScreen();
+    console.WriteLine(" BANNER");
+    console.WriteItem("DO AGAIN (Y/N)");
+    console.WriteItem(" [ Y ] ");  // does not fit the 20 columns left
+    console.WriteUnchecked("? ");
+    console.BeginAnswerLine();
+    console.ShowAnswerLine("yes", 3, CursorShape::Overwrite);
+    console.ShowAnswerLine("yEs", 1, CursorShape::Overwrite);
+    console.EndAnswerLine("yEs");
+    console.Finish();
+  }
+  EXPECT_EQ(d.output, " BANNER\r\nDO AGAIN (Y/N)\r\n [ Y ] ? yEs\r\n");
+  // The display shows only the line being edited, from column 1 of its row.
+  const std::vector<std::string> rows = Rows(d);
+  EXPECT_EQ(rows[0], "yEs");
+  EXPECT_EQ(d.display.find("\x1b[2J"), std::string::npos) << "nothing is cleared";
+  EXPECT_EQ(d.display.find('H'), std::string::npos) << "no absolute cursor moves";
+}
+
+TEST(ConsoleRedirected, ALongLineIsEditedOverRowsWithRelativeMoves) {
+  FakeDevice d;
+  d.outputIsTerminal = false;
+  d.size = {5, 10};
+  VtermView view(5, 10);
+  view.Feed("\x1b[2J\x1b[3;4H");  // wherever the terminal's cursor happens to be
+  Console console(d);
+  console.BeginAnswerLine();
+  const std::string line = "abcdefghijklmnopqrstuvwxy";
+  for (std::size_t n = 0; n <= line.size(); ++n)
+    console.ShowAnswerLine(line.substr(0, n), n, CursorShape::Overwrite);
+  console.ShowAnswerLine("abcdefghijXlmno", 11, CursorShape::Overwrite);
+  EXPECT_THROW(console.WaitKey(), EndOfInput);  // flushes; the script has run out
+  view.Feed(d.TakeDisplay());
+  // The line began on row 3 and ran past the bottom, scrolling the terminal.
+  EXPECT_EQ(Trimmed(view.Row(2)), "abcdefghij");
+  EXPECT_EQ(Trimmed(view.Row(3)), "Xlmno");
+  EXPECT_EQ(Trimmed(view.Row(4)), "");
+  EXPECT_EQ(view.Cursor().row, 3);
+  EXPECT_EQ(view.Cursor().col, 1);
+}
+
+TEST(ConsoleRedirected, WithoutADisplayNothingIsDrawn) {
+  FakeDevice d;
+  d.outputIsTerminal = false;
+  d.hasDisplay = false;
+  {
+    Console console(d);
+    console.WriteItem("x");
+    console.BeginAnswerLine();
+    console.ShowAnswerLine("1", 1, CursorShape::Insert);
+    console.Beep();
+    console.EndAnswerLine("1");
+  }
+  EXPECT_TRUE(d.display.empty());
+  EXPECT_EQ(d.output, "x1\r\n");
+}
+
+TEST(ConsoleKeys, DiscardDropsWhatWasTypedAhead) {
+  FakeDevice d;
+  d.Type("abc").Type("\x1b[").Wait().Type("x");
+  Console console(d);
+  console.DiscardPendingKeys();
+  EXPECT_EQ(console.WaitKey(), Key::Char('x'));
+}
+
+TEST(ConsoleKeys, DiscardWithARedirectedKeyboardReadsToTheEnd) {
+  FakeDevice d;
+  d.keyboardIsTerminal = false;
+  d.Type("4.5\r").Type("y\r").EndInput();
+  Console console(d);
+  EXPECT_THROW(console.DiscardPendingKeys(), EndOfInput);
+  EXPECT_TRUE(d.input.empty());
+  EXPECT_FALSE(d.readTimeouts.front().has_value()) << "a file is read, not polled";
+}
+
+TEST(ConsoleKeys, ABreakDuringTheDiscardTakesEffectAfterIt) {
+  FakeDevice d;
+  d.Type("a").PressBreak().Type("b").Wait().Type("next");
+  Console console(d);
+  EXPECT_THROW(console.DiscardPendingKeys(), Break);
+  ASSERT_EQ(d.input.size(), 1u);
+  EXPECT_EQ(d.input.front().bytes, "next");
+}
+
+TEST(ConsoleKeys, WaitKeyDrawsFirstThenWaits) {
+  FakeDevice d;
+  d.Type("z");
+  Console console(d);
+  console.ClearScreen();
+  console.WriteItem("hi");
+  EXPECT_TRUE(d.display.empty()) << "writes are gathered until the program waits";
+  EXPECT_EQ(console.WaitKey(), Key::Char('z'));
+  EXPECT_EQ(d.displayWrites.size(), 1u);
+  EXPECT_EQ(Rows(d)[0], "hi");
+  EXPECT_FALSE(d.readTimeouts.back().has_value()) << "waits for as long as it takes";
+  EXPECT_NE(d.restore.find("\x1b[r"), std::string::npos);
+}
+
+TEST(ConsoleKeys, ALoneEscIsAKeyAfterTheEscapeTimeout) {
+  FakeDevice d;
+  d.Type("\x1b").Wait();
+  Console console(d);
+  EXPECT_EQ(console.WaitKey(), Key::Char(kEscape));
+  ASSERT_EQ(d.readTimeouts.size(), 2u);
+  ASSERT_TRUE(d.readTimeouts[1].has_value());
+  EXPECT_LE(*d.readTimeouts[1], kEscapeTimeout);
+}
+
+TEST(ConsoleKeys, BreakWhileWaitingAndPollingNeverWaits) {
+  FakeDevice d;
+  Console console(d);
+  EXPECT_EQ(console.PollKey(), std::nullopt);
+  ASSERT_EQ(d.readTimeouts.size(), 1u);
+  EXPECT_EQ(d.readTimeouts[0], std::chrono::milliseconds(0));
+  d.Type("q").PressBreak();
+  EXPECT_EQ(console.PollKey(), Key::Char('q'));
+  EXPECT_THROW(console.WaitKey(), Break);
+}
+
+TEST(ConsoleBeep, TheBellGoesOutWithTheNextUpdate) {
+  FakeDevice d;
+  d.Type("a").Type("b");
+  Console console(d);
+  console.ClearScreen();
+  console.Beep();
+  console.WaitKey();
+  EXPECT_EQ(d.display.back() == '\a' || d.display.find('\a') != std::string::npos, true);
+  const std::size_t bells =
+      static_cast<std::size_t>(std::count(d.display.begin(), d.display.end(), '\a'));
+  console.WaitKey();
+  EXPECT_EQ(std::count(d.display.begin(), d.display.end(), '\a'), static_cast<long>(bells));
+  EXPECT_EQ(bells, 1u);
+}
+
+TEST(ConsoleLabelRow, ToggledRowShowsOnTheLastRow) {
+  FakeDevice d;
+  d.size = {6, 30};
+  Console console(d);
+  console.ClearScreen();
+  console.ToggleLabelRow();
+  console.Finish();
+  EXPECT_EQ(Rows(d)[5].substr(0, 4), "1  2");
+}
+
+}  // namespace
+}  // namespace morvel::console

@@ -1,0 +1,369 @@
+// The renderer's bytes, fed to a terminal emulator, must show what the model
+// holds after any sequence of edits, and ordinary edits must cost few bytes.
+
+#include "console/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "tests/console/vterm_view.h"
+
+namespace morvel::console {
+namespace {
+
+using morvel::testing::ShowsModel;
+using morvel::testing::VtermView;
+
+struct Rig {
+  explicit Rig(ScreenSize size, std::string type = "xterm")
+      : screen(size),
+        renderer(screen.rows(), screen.columns(), std::move(type)),
+        view(screen.rows(), screen.columns()) {
+    screen.Clear();
+    Update();
+  }
+  std::size_t Update(bool bell = false) {
+    last = renderer.Update(screen, bell);
+    view.Feed(last);
+    return last.size();
+  }
+  Screen screen;
+  Renderer renderer;
+  VtermView view;
+  std::string last;
+};
+
+using Step = std::function<void(Screen&)>;
+
+struct Scenario {
+  const char* name;
+  ScreenSize size;
+  std::vector<Step> steps;
+};
+
+Step Item(std::string text) {
+  return [text](Screen& s) { s.WriteItem(text); };
+}
+Step Line(std::string text) {
+  return [text](Screen& s) {
+    s.WriteItem(text);
+    s.LineEnd();
+  };
+}
+Step Show(std::string line, std::size_t cursor, CursorShape shape = CursorShape::Overwrite) {
+  return [line, cursor, shape](Screen& s) { s.ShowAnswerLine(line, cursor, shape); };
+}
+Step Begin(std::string prompt = "? ") {
+  return [prompt](Screen& s) {
+    s.Write(prompt);
+    s.BeginAnswerLine();
+  };
+}
+Step Enter() {
+  return [](Screen& s) { s.EndAnswerLine(); };
+}
+Step Label() {
+  return [](Screen& s) { s.ToggleLabelRow(); };
+}
+
+std::string Letters(std::size_t n, char from = 'a') {
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += static_cast<char>(from + i % 26);
+  return text;
+}
+
+TEST(RendererScenarios, TerminalShowsTheModelAfterEveryStep) {
+  const std::string wide = Letters(170);
+  std::vector<Step> scroll;
+  scroll.push_back(Label());
+  for (int i = 0; i < 30; ++i) scroll.push_back(Line("line " + std::to_string(i)));
+  std::vector<Step> typing = {Line("question"), Begin()};
+  for (std::size_t n = 0; n <= wide.size(); ++n) typing.push_back(Show(wide.substr(0, n), n));
+  const Scenario scenarios[] = {
+      {"scrolling under a label row", {25, 80}, scroll},
+      {"typing past several rows", {6, 40}, typing},
+      {"inserts and deletes in a wrapped line",
+       {6, 20},
+       {Begin("Q? "), Show(wide.substr(0, 45), 45), Show("X" + wide.substr(0, 45), 1),
+        Show("XY" + wide.substr(0, 45), 2, CursorShape::Insert), Show(wide.substr(0, 45), 0),
+        Show(wide.substr(1, 44), 0), Show(wide.substr(1, 20), 20), Show("", 0), Enter(),
+        Line("after")}},
+      {"an item exactly as wide as the screen",
+       {5, 10},
+       {Line("0123456789"), Item("abcdefghij"), Item("k"), Line(""), Item("0123456789"), Begin(""),
+        Show("x", 1), Enter()}},
+      {"control and high bytes",
+       {5, 12},
+       {Line(std::string("\x01\x07\x08\x09\x0a\x0d\x1b", 7)),
+        Line(std::string("\x7f\x80\x9b\xa0\xe9\xff", 6)), Begin(),
+        Show(std::string("\x1b[2J\x9b", 5), 5)}},
+      {"clearing a full screen",
+       {4, 6},
+       {Line("abcdef"), Line("ghijkl"), Label(), [](Screen& s) { s.Clear(); }, Item("m")}},
+      {"a line taller than a tiny screen",
+       {3, 4},
+       {Begin(), Show(Letters(13), 13), Show(Letters(13), 0), Show(Letters(13), 7),
+        Show(Letters(20), 20), Show("", 0), Enter()}},
+      {"enter on the bottom row",
+       {4, 8},
+       {Line("a"), Line("b"), Begin(), Show("1234567", 7), Enter(), Begin(), Show("9", 1),
+        Enter()}},
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    Rig rig(scenario.size);
+    int step = 0;
+    for (const Step& apply : scenario.steps) {
+      apply(rig.screen);
+      rig.Update();
+      ASSERT_TRUE(ShowsModel(rig.view, rig.screen)) << "after step " << step;
+      ++step;
+    }
+  }
+}
+
+TEST(RendererSweep, RandomEditsOnManySizes) {
+  const ScreenSize sizes[] = {{25, 80}, {6, 10}, {4, 7}, {3, 5}, {2, 1}, {2, 3}};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    const ScreenSize size = sizes[seed % std::size(sizes)];
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(size.rows) + "x" +
+                 std::to_string(size.columns));
+    Rig rig(size);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto text = [&](int length) {
+      std::string t;
+      for (int i = 0; i < length; ++i) {
+        // Mostly letters, now and then any byte at all.
+        t += pick(8) == 0 ? static_cast<char>(pick(256)) : static_cast<char>('a' + pick(26));
+      }
+      return t;
+    };
+    std::string line;
+    std::size_t cursor = 0;
+    bool editing = false;
+    for (int op = 0; op < 250; ++op) {
+      Screen& s = rig.screen;
+      if (editing) {
+        switch (pick(8)) {
+          case 0:
+            s.EndAnswerLine();
+            editing = false;
+            break;
+          case 1:  // overwrite or append a batch
+          case 2: {
+            const std::string batch = text(1 + pick(pick(4) == 0 ? 16 : 2));
+            if (line.size() + batch.size() <= 255) {
+              line.replace(cursor, std::min(batch.size(), line.size() - cursor), batch);
+              cursor += batch.size();
+            }
+            break;
+          }
+          case 3: {  // insert, as insert mode does with a batch
+            const std::string batch = text(1 + pick(pick(3) == 0 ? 16 : 1));
+            if (line.size() + batch.size() <= 255) {
+              line.insert(cursor, batch);
+              cursor += batch.size();
+            }
+            break;
+          }
+          case 4:  // delete under or left of the cursor
+            if (!line.empty()) {
+              if (cursor > 0 && pick(2) == 0) --cursor;
+              if (cursor < line.size()) line.erase(cursor, 1);
+            }
+            break;
+          case 5:
+            cursor = static_cast<std::size_t>(pick(static_cast<int>(line.size()) + 1));
+            break;
+          case 6:
+            line.erase(cursor);
+            break;
+          default:
+            if (pick(6) == 0) line.clear(), cursor = 0;
+            break;
+        }
+        if (editing) {
+          s.ShowAnswerLine(line, cursor,
+                           pick(3) == 0 ? CursorShape::Insert : CursorShape::Overwrite);
+        }
+      } else {
+        switch (pick(10)) {
+          case 0:
+          case 1:
+            s.WriteItem(text(pick(2 * size.columns + 2)));
+            break;
+          case 2:
+            s.Write(text(pick(size.columns + 2)));
+            break;
+          case 3:
+          case 4:
+            s.LineEnd();
+            break;
+          case 5:
+            if (pick(8) == 0) s.Clear();
+            break;
+          case 6:
+            if (pick(3) == 0) s.ToggleLabelRow();
+            break;
+          default:
+            s.Write("? ");
+            s.BeginAnswerLine();
+            line.clear();
+            cursor = 0;
+            editing = true;
+            s.ShowAnswerLine(line, cursor, CursorShape::Overwrite);
+            break;
+        }
+      }
+      if (pick(3) == 0) continue;  // several edits in one update now and then
+      rig.Update(pick(10) == 0);
+      ASSERT_TRUE(ShowsModel(rig.view, rig.screen)) << "after operation " << op;
+    }
+  }
+}
+
+// Where the answer line stands before an edit and what the edit does.
+struct Edit {
+  const char* name;
+  int promptRow;
+  std::string before;
+  std::size_t cursorBefore;
+  std::string after;
+  std::size_t cursorAfter;
+  std::size_t budget;
+};
+
+TEST(RendererCost, OrdinaryEditsCostFewBytes) {
+  const std::string wrapped = "4.55 rates and other words " + Letters(120);
+  const std::string row = Letters(78);  // "? " and 78 characters fill a row
+  const Edit edits[] = {
+      {"append", 3, "abc", 3, "abcd", 4, 1},
+      {"append past the row's end", 3, row.substr(0, 77), 77, row, 78, 4},
+      {"append past the row's end at the bottom", 23, row.substr(0, 77), 77, row, 78, 4},
+      {"backspace at the end", 3, "abcd", 4, "abc", 3, 6},
+      {"backspace back over the row's end", 3, row + "x", 79, row, 78, 16},
+      {"backspace from the next row", 3, row, 78, row.substr(0, 77), 77, 16},
+      {"insert in the middle", 3, "abcdef", 2, "abXcdef", 3, 6},
+      {"backspace in the middle", 3, "abcdef", 3, "abdef", 2, 6},
+      {"delete in the middle", 3, "abcdef", 2, "abdef", 2, 6},
+      {"home on a wrapped line", 3, wrapped, wrapped.size(), wrapped, 0, 10},
+      {"end on a wrapped line", 3, wrapped, 0, wrapped, wrapped.size(), 10},
+      {"word right across a row", 3, wrapped, 70, wrapped, 100, 10},
+      {"word left", 3, wrapped, 12, wrapped, 5, 10},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.name);
+    Rig rig(ScreenSize{25, 80});
+    for (int r = 0; r < e.promptRow; ++r) rig.screen.LineEnd();
+    rig.screen.Write("? ");
+    rig.screen.BeginAnswerLine();
+    rig.screen.ShowAnswerLine(e.before, e.cursorBefore, CursorShape::Overwrite);
+    rig.Update();
+    rig.screen.ShowAnswerLine(e.after, e.cursorAfter, CursorShape::Overwrite);
+    EXPECT_LE(rig.Update(), e.budget) << ::testing::PrintToString(rig.last);
+    EXPECT_TRUE(ShowsModel(rig.view, rig.screen));
+  }
+}
+
+TEST(RendererCost, APasteArrivesInFewWritesAndBytes) {
+  Rig rig(ScreenSize{25, 80});
+  rig.screen.Write("ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? ");
+  rig.screen.BeginAnswerLine();
+  rig.screen.ShowAnswerLine("", 0, CursorShape::Overwrite);
+  rig.Update();
+  const std::string paste = Letters(200);
+  std::size_t bytes = 0;
+  int writes = 0;
+  for (std::size_t n = 16;; n += 16) {  // the editor enters up to 16 waiting characters at once
+    n = std::min(n, paste.size());
+    rig.screen.ShowAnswerLine(paste.substr(0, n), n, CursorShape::Overwrite);
+    const std::size_t sent = rig.Update();
+    bytes += sent;
+    writes += sent > 0;
+    if (n == paste.size()) break;
+  }
+  EXPECT_LE(bytes, 260u);
+  EXPECT_LE(writes, 15);
+  EXPECT_TRUE(ShowsModel(rig.view, rig.screen));
+}
+
+TEST(RendererCursor, ShapeSequencesFollowTheTerminalType) {
+  const struct {
+    const char* type;
+    const char* insert;
+    const char* overwrite;
+  } cases[] = {
+      {"xterm-256color", "\x1b[2 q", "\x1b[0 q"},
+      {"screen", "\x1b[2 q", "\x1b[0 q"},
+      {"linux", "\x1b[?6c", "\x1b[?0c"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    Rig rig(ScreenSize{5, 20}, c.type);
+    rig.screen.BeginAnswerLine();
+    rig.screen.ShowAnswerLine("a", 1, CursorShape::Insert);
+    rig.Update();
+    EXPECT_NE(rig.last.find(c.insert), std::string::npos);
+    rig.screen.EndAnswerLine();
+    rig.Update();
+    EXPECT_NE(rig.last.find(c.overwrite), std::string::npos);
+    EXPECT_NE(rig.renderer.RestoreSequence().find(c.overwrite), std::string::npos);
+  }
+}
+
+TEST(RendererCursor, InsertShapeShowsOnTheEmulator) {
+  Rig rig(ScreenSize{5, 20});
+  rig.screen.BeginAnswerLine();
+  rig.screen.ShowAnswerLine("ab", 1, CursorShape::Insert);
+  rig.Update();
+  EXPECT_FALSE(rig.view.cursorBlink);  // the steady block
+  rig.screen.ShowAnswerLine("ab", 0, CursorShape::Overwrite);
+  rig.Update();
+  EXPECT_TRUE(rig.view.cursorBlink);
+}
+
+TEST(RendererBell, RingsOnceAfterTheUpdate) {
+  Rig rig(ScreenSize{5, 20});
+  rig.screen.Write("x");
+  rig.Update(true);
+  EXPECT_EQ(rig.view.bells, 1);
+  EXPECT_EQ(rig.last.back(), '\a');
+  rig.Update();
+  EXPECT_EQ(rig.view.bells, 1);
+}
+
+TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {
+  Rig rig(ScreenSize{6, 20});
+  rig.screen.ToggleLabelRow();
+  rig.screen.Write("abc");
+  rig.screen.LineEnd();
+  rig.screen.Write("*Break*");
+  rig.Update();
+  rig.view.Feed(rig.renderer.RestoreSequence());
+  EXPECT_EQ(rig.view.Cursor().row, 1);
+  EXPECT_EQ(rig.view.Cursor().col, 7);
+  EXPECT_TRUE(rig.view.cursorVisible);
+  // With the scroll region gone, a line feed at the bottom moves the last row too.
+  rig.view.Feed("\x1b[6;1H\n");
+  EXPECT_EQ(rig.view.At(4, 0), U'1');
+}
+
+TEST(RendererRedraw, HidesTheCursorWhileManyRowsChange) {
+  Rig rig(ScreenSize{6, 20});
+  rig.screen.Write(Letters(50));
+  rig.Update();
+  EXPECT_NE(rig.last.find("\x1b[?25l"), std::string::npos);
+  EXPECT_TRUE(rig.view.cursorVisible);
+  rig.screen.Write("z");
+  rig.Update();
+  EXPECT_EQ(rig.last, "z");
+}
+
+}  // namespace
+}  // namespace morvel::console
