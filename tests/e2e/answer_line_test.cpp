@@ -224,31 +224,34 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InsertMode, CursorShapeFollowsTheModeAndIsRestoredOnExit) {
   auto session = StartMorvel();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
-  const CursorShape overwrite = session->Shape();
-  EXPECT_NE(ShapeName(overwrite), ShapeName(CursorShape::Block))
-      << "the overwrite cursor leaves room for a taller insert cursor";
+  session->WaitQuiet(Millis(50));
+  const CursorStyle overwrite = session->Style();
+  EXPECT_TRUE(overwrite.visible);
 
   session->Type("<ins>");
-  ASSERT_TRUE(session->WaitFor([&] { return session->Shape() == CursorShape::Block; }))
-      << "insert cursor: " << ShapeName(session->Shape());
+  ASSERT_TRUE(session->WaitFor([&] { return session->Style() != overwrite; }))
+      << "<ins> left the cursor as it was: " << overwrite.Describe();
+  EXPECT_EQ(ShapeName(session->Shape()), ShapeName(CursorShape::Block));
+  // A block is only taller than a cursor that is not one.
+  EXPECT_NE(ShapeName(overwrite.shape), ShapeName(CursorShape::Block))
+      << "overwrite " << overwrite.Describe() << ", insert " << session->Style().Describe();
   session->Type("<ins>");
-  ASSERT_TRUE(session->WaitFor([&] { return session->Shape() == overwrite; }))
-      << ShapeName(session->Shape());
+  ASSERT_TRUE(session->WaitFor([&] { return session->Style() == overwrite; }))
+      << session->Style().Describe();
 
   session->Type("<ins>7<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 14, Question(kBondQuestion, "4.95")));
-  EXPECT_EQ(ShapeName(session->Shape()), ShapeName(overwrite)) << "a new line starts in overwrite";
+  EXPECT_EQ(session->Style().Describe(), overwrite.Describe()) << "a new line starts in overwrite";
 
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 15, Question(kFundsQuestion, "5")));
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 21, kAgainQuestion));
-  session->Type("n<enter>");
+  session->Type("<ins>n<enter>");
   const auto status = session->WaitExit();
   ASSERT_TRUE(status);
   EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
-  EXPECT_EQ(ShapeName(session->Shape()), ShapeName(CursorShape::Block));
-  EXPECT_TRUE(session->CursorVisible());
+  EXPECT_EQ(session->Style().Describe(), session->StyleAtStart().Describe());
 }
 
 // Ctrl+T shows the label row on the last row, outside the text area: it

@@ -82,7 +82,7 @@ TEST(Passes, ModelTableTypedInOverFivePasses) {
     ASSERT_TRUE(AwaitPrompt(*session, againRow, kAgainQuestion));
 
     std::vector<std::string> expected;
-    if (i > 0) expected.push_back(std::string(kAgainQuestion) + previousAgain);
+    if (i > 0) expected.push_back(Trimmed(kAgainQuestion + previousAgain));
     expected.insert(expected.end(), {
                                         "",
                                         Question(kBillQuestion, bill) + pass.bill,

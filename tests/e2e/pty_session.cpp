@@ -125,6 +125,11 @@ std::string_view ShapeName(CursorShape shape) {
   return "unknown";
 }
 
+std::string CursorStyle::Describe() const {
+  return std::string(blinking ? "blinking " : "steady ") + std::string(ShapeName(shape)) +
+         (visible ? "" : ", hidden");
+}
+
 bool SameTermios(const termios& a, const termios& b) {
   return DescribeTermiosDifference(a, b).empty();
 }
@@ -188,6 +193,7 @@ struct PtySession::Emulator {
   int bells = 0;
   int shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool cursorVisible = true;
+  bool cursorBlink = true;
 
   static int OnBell(void* user) {
     ++static_cast<Emulator*>(user)->bells;
@@ -197,6 +203,7 @@ struct PtySession::Emulator {
     auto* self = static_cast<Emulator*>(user);
     if (prop == VTERM_PROP_CURSORSHAPE) self->shape = value->number;
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean != 0;
+    if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean != 0;
     return 1;
   }
   // The terminal's answers to the program's queries (cursor position, device
@@ -276,6 +283,7 @@ PtySession::PtySession(SessionOptions options) : options_(std::move(options)) {
   const int childSlave = ::dup(slave_);  // login_tty closes the one it is given
 
   emulator_ = std::make_unique<Emulator>(options_.rows, options_.columns, master_);
+  styleAtStart_ = Style();
   lastByte_ = lastWrite_ = Clock::now();
 
   pid_ = ::fork();
@@ -461,6 +469,12 @@ bool PtySession::CursorVisible() const {
 CursorShape PtySession::Shape() const {
   std::lock_guard lock(mutex_);
   return static_cast<CursorShape>(emulator_->shape);
+}
+
+CursorStyle PtySession::Style() const {
+  std::lock_guard lock(mutex_);
+  return {static_cast<CursorShape>(emulator_->shape), emulator_->cursorBlink,
+          emulator_->cursorVisible};
 }
 
 int PtySession::Bells() const {

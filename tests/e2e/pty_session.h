@@ -77,6 +77,15 @@ struct CursorPos {
 enum class CursorShape { Block = 1, Underline = 2, BarLeft = 3 };
 std::string_view ShapeName(CursorShape shape);
 
+// How the cursor is drawn: what DECSCUSR and DECTCEM set.
+struct CursorStyle {
+  CursorShape shape = CursorShape::Block;
+  bool blinking = true;
+  bool visible = true;
+  friend bool operator==(const CursorStyle&, const CursorStyle&) = default;
+  std::string Describe() const;  // "blinking block", "steady underline, hidden"
+};
+
 // The terminal settings that matter for restoring a terminal, compared field
 // by field; Describe lists the fields that differ.
 bool SameTermios(const termios& a, const termios& b);
@@ -122,6 +131,10 @@ class PtySession {
   CursorPos Cursor() const;
   bool CursorVisible() const;
   CursorShape Shape() const;
+  CursorStyle Style() const;
+  // The emulator's own style before the program wrote anything: what a
+  // program must leave behind.
+  const CursorStyle& StyleAtStart() const { return styleAtStart_; }
   int Bells() const;
   std::size_t BytesReceived() const;
   std::size_t Reads() const;
@@ -166,6 +179,7 @@ class PtySession {
   int stdinWriter_ = -1;
   int stopPipe_[2] = {-1, -1};
   termios startTermios_{};
+  CursorStyle styleAtStart_;
 
   mutable std::recursive_mutex mutex_;
   std::condition_variable_any changed_;

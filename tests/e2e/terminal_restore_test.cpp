@@ -65,9 +65,8 @@ TEST_P(TerminalRestored, AfterEveryKindOfEnd) {
   EXPECT_TRUE(SameTermios(session->TermiosAtStart(), after))
       << DescribeTermiosDifference(session->TermiosAtStart(), after) << " (" << status->Describe()
       << ")";
-  EXPECT_TRUE(session->CursorVisible());
-  EXPECT_EQ(ShapeName(session->Shape()), ShapeName(CursorShape::Block))
-      << "the terminal's own cursor shape";
+  EXPECT_EQ(session->Style().Describe(), session->StyleAtStart().Describe())
+      << "the terminal's own cursor";
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, TerminalRestored,
