@@ -64,10 +64,11 @@ Key Canonical(const Key& key) {
 const AnswerEditor::Binding AnswerEditor::kBindings[] = {
     // Enter (Ctrl+M): ends the line.
     {kEnter, &AnswerEditor::EndLine},
-    // Ctrl+J: nothing but a return to overwrite mode.
+    // Ctrl+J, and Ctrl+Enter, which is the same key code on a PC keyboard:
+    // nothing but a return to overwrite mode.
     {kLineFeed, &AnswerEditor::FeedLine},
-    // Ctrl+Enter, F1 to F12: nothing.
-    {CtrlExt(ExtendedKey::Enter), &AnswerEditor::NoEffect},
+    {CtrlExt(ExtendedKey::Enter), &AnswerEditor::FeedLine},
+    // F1 to F12: nothing.
     {Ext(ExtendedKey::F1), &AnswerEditor::NoEffect},
     {Ext(ExtendedKey::F2), &AnswerEditor::NoEffect},
     {Ext(ExtendedKey::F3), &AnswerEditor::NoEffect},

@@ -359,7 +359,7 @@ TEST(AnswerEditor, ModeAndOutcomeAfterEachKey) {
       {"Ctrl+T", Ctrl('T'), Insert, EditOutcome::ToggleLabelRow},
       {"F1", Ext(ExtendedKey::F1), Insert, EditOutcome::Ignored},
       {"F12", Ext(ExtendedKey::F12), Insert, EditOutcome::Ignored},
-      {"Ctrl+Enter", Ext(ExtendedKey::Enter, kCtrl), Insert, EditOutcome::Ignored},
+      {"Ctrl+Enter", Ext(ExtendedKey::Enter, kCtrl), Overwrite, EditOutcome::Edited},
       {"Up", Ext(ExtendedKey::Up), Insert, EditOutcome::Beep},
   };
   for (const Case& c : cases) {
