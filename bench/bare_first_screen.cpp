@@ -57,7 +57,7 @@ int main() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   }
   pollfd keyboard{STDIN_FILENO, POLLIN, 0};
   if (poll(&keyboard, 1, -1) > 0) {

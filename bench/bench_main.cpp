@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,13 +62,19 @@ void StartupRows(const std::string& morvel, const std::string& bare, int runs, R
   morvel::bench::TimeBoth(morvel, bare, runs, ours, theirs);
   const auto oursMedian = morvel::bench::Median(ours.milliseconds);
   const auto bareMedian = morvel::bench::Median(theirs.milliseconds);
+  // The spread beside the median, so that a loaded machine shows as one.
+  auto range = [](const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return Fixed(*low) + ".." + Fixed(*high) + " ms";
+  };
 
   TableRow bareRow;
   bareRow.scenario = "first answer line";
   bareRow.figure = "bare program, median";
-  bareRow.measured =
-      bareMedian ? Fixed(*bareMedian) + " ms (n=" + std::to_string(theirs.milliseconds.size()) + ")"
-                 : "no run got ready";
+  bareRow.measured = bareMedian ? Fixed(*bareMedian) +
+                                      " ms (n=" + std::to_string(theirs.milliseconds.size()) +
+                                      ", " + range(theirs.milliseconds) + ")"
+                                : "no run got ready";
   bareRow.verdict = bareMedian ? Verdict::Info : Verdict::NoFigure;
 
   TableRow row;
@@ -77,7 +84,7 @@ void StartupRows(const std::string& morvel, const std::string& bare, int runs, R
   if (oursMedian && bareMedian) {
     const double ratio = *oursMedian / *bareMedian;
     row.measured = Fixed(*oursMedian) + " ms (n=" + std::to_string(ours.milliseconds.size()) +
-                   "), " + Fixed(ratio) + " x bare";
+                   ", " + range(ours.milliseconds) + "), " + Fixed(ratio) + " x bare";
     row.verdict = ratio <= kStartupRatio ? Verdict::Pass : Verdict::Fail;
   } else {
     row.measured = oursMedian ? Fixed(*oursMedian) + " ms, no bare figure" : "no run got ready";
