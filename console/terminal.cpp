@@ -173,6 +173,12 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     undo.ChangeModes(s.display, modes);
   }
   undo.SetDisplay(s.display);
+
+  // exit() from anywhere skips our destructor; the record is empty by then
+  // when the destructor did run.
+  static const bool at_exit_registered =
+      std::atexit([] { TerminalUndo::Instance().UndoAll(/*final=*/true); }) == 0;
+  static_cast<void>(at_exit_registered);
 }
 
 Terminal::~Terminal() {

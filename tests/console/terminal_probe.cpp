@@ -6,6 +6,8 @@
 //   crash   read one event, then touch memory that is not there
 //   flood   write to the display without end
 //   streams write one line to the display and one to the output, then keys
+//   burst   write 256 KiB of "x" in one write, then "done", then keys
+//   exit    read one event, then leave by exit() without unwinding
 //
 // The restore sequence is set to "<restored>" so the tests can see it
 // written on the way out.
@@ -13,6 +15,7 @@
 #include <sys/mman.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -88,6 +91,14 @@ int main(int argc, char** argv) {
   if (mode == "flood") {
     const std::string block(1024, 'x');
     for (;;) terminal.WriteDisplay(block);
+  }
+  if (mode == "exit") {
+    terminal.Read(std::nullopt);
+    std::exit(3);
+  }
+  if (mode == "burst") {
+    terminal.WriteDisplay(std::string(256 * 1024, 'x'));
+    terminal.WriteDisplay("done\r\n");
   }
   if (mode == "streams") {
     terminal.WriteDisplay("on-display\r\n");

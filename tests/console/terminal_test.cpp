@@ -73,7 +73,42 @@ struct ProbeSetup {
   bool controlling = true;  // the pty becomes the probe's controlling terminal
   winsize size{24, 80, 0, 0};
   std::function<void()> in_child;  // redirections, after the pty is on 0, 1, 2
+  // The probe runs as a job of a tiny shell (its own process group in the
+  // foreground), so that it can really be stopped: in the session leader's
+  // orphaned group the kernel drops stop signals.
+  bool as_job = false;
 };
+
+// The tiny shell: starts the probe as a job, says "[stopped]" when it stops,
+// and on a line typed at the terminal brings it back to the foreground and
+// continues it. Ends with the job's status.
+[[noreturn]] void RunAsJob(char** argv) {
+  signal(SIGTTOU, SIG_IGN);  // so the shell may take the terminal back
+  const pid_t job = fork();
+  if (job == 0) {
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_DFL);
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  setpgid(job, job);
+  tcsetpgrp(STDIN_FILENO, job);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+    if (WIFSTOPPED(status)) {
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      const char stopped[] = "[stopped]\n";
+      if (write(STDOUT_FILENO, stopped, sizeof stopped - 1) < 0) _exit(126);
+      char line[64];
+      if (read(STDIN_FILENO, line, sizeof line) <= 0) _exit(126);
+      tcsetpgrp(STDIN_FILENO, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+}
 
 class Probe {
  public:
@@ -105,6 +140,7 @@ class Probe {
       std::vector<char*> argv{const_cast<char*>(MORVEL_TERMINAL_PROBE)};
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
+      if (setup.as_job) RunAsJob(argv.data());
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -132,6 +168,19 @@ class Probe {
 
   void Send(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // The process group the terminal belongs to now.
+  pid_t ForegroundGroup() const { return tcgetpgrp(master_); }
+
+  // Waits until the slave's modes satisfy `check`.
+  bool WaitForModes(const std::function<bool(const termios&)>& check) {
+    const auto deadline = Clock::now() + kDeadline;
+    while (!check(Modes())) {
+      if (Clock::now() > deadline) return false;
+      Pump(10);
+    }
+    return true;
   }
 
   void CloseMaster() {
@@ -245,13 +294,13 @@ struct WayOut {
   const char* name;
   const char* mode;
   int send_signal;  // 0: the probe is sent a key instead
-  int ends_by;
+  std::string ending;
 };
 void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
 
 class WaysOutTest : public ::testing::TestWithParam<WayOut> {};
 
-TEST_P(WaysOutTest, RestoresModesAndSequenceThenEndsByTheSignal) {
+TEST_P(WaysOutTest, RestoresModesAndSequenceThenEndsAsExpected) {
   const WayOut& way = GetParam();
   Probe probe({way.mode});
   ASSERT_TRUE(probe.WaitFor("ready"));
@@ -263,18 +312,19 @@ TEST_P(WaysOutTest, RestoresModesAndSequenceThenEndsByTheSignal) {
     probe.Send("k");
   }
   const Ending ending = probe.Wait();
-  EXPECT_EQ(ExitText(ending), ExitBy(way.ends_by));
+  EXPECT_EQ(ExitText(ending), way.ending);
   EXPECT_TRUE(SameModes(probe.Modes(), probe.before()))
       << Describe(probe.Modes()) << " vs " << Describe(probe.before());
   EXPECT_NE(probe.output().find("<restored>", ready_at), std::string::npos) << probe.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, WaysOutTest,
-                         ::testing::Values(WayOut{"Term", "keys", SIGTERM, SIGTERM},
-                                           WayOut{"Hup", "keys", SIGHUP, SIGHUP},
-                                           WayOut{"Quit", "keys", SIGQUIT, SIGQUIT},
-                                           WayOut{"Abort", "keys", SIGABRT, SIGABRT},
-                                           WayOut{"Crash", "crash", 0, SIGSEGV}),
+INSTANTIATE_TEST_SUITE_P(Endings, WaysOutTest,
+                         ::testing::Values(WayOut{"Term", "keys", SIGTERM, ExitBy(SIGTERM)},
+                                           WayOut{"Hup", "keys", SIGHUP, ExitBy(SIGHUP)},
+                                           WayOut{"Quit", "keys", SIGQUIT, ExitBy(SIGQUIT)},
+                                           WayOut{"Abort", "keys", SIGABRT, ExitBy(SIGABRT)},
+                                           WayOut{"Crash", "crash", 0, ExitBy(SIGSEGV)},
+                                           WayOut{"ExitWithoutUnwinding", "exit", 0, "exit 3"}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(TerminalTest, ControlKeysArriveAsBytes) {
@@ -294,6 +344,24 @@ TEST(TerminalTest, ControlKeysArriveAsBytes) {
   EXPECT_EQ(received, "03 1a 1c 13 11 16 0f 0d 71 ");
 }
 
+TEST(TerminalTest, NonBlockingDisplayStillGetsEveryByte) {
+  // Left non-blocking by some other program, the terminal refuses a large
+  // write part way (EAGAIN); the rest must follow, not be lost.
+  ProbeSetup setup;
+  setup.in_child = [] {
+    fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
+  };
+  Probe probe({"burst"}, setup);
+  ASSERT_TRUE(probe.WaitFor("done"));
+  const std::string& out = probe.output();
+  const std::size_t from = out.find("ready\r\n") + 7;
+  const std::string body = out.substr(from, out.find("done") - from);
+  EXPECT_EQ(body.size(), 256u * 1024);
+  EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
+  probe.Send("q");
+  EXPECT_EQ(ExitText(probe.Wait()), "exit 0");
+}
+
 TEST(TerminalTest, InterruptSignalIsABreakFromTheWaitingRead) {
   Probe probe({"keys"});
   ASSERT_TRUE(probe.WaitFor("ready"));
@@ -304,6 +372,24 @@ TEST(TerminalTest, InterruptSignalIsABreakFromTheWaitingRead) {
   EXPECT_EQ(ExitText(probe.Wait()), "exit 0");
   EXPECT_EQ(probe.output().find("break", probe.output().find("break") + 1), std::string::npos)
       << probe.output();
+}
+
+TEST(TerminalTest, StoppedJobGivesTheTerminalBackAndTakesItAgainOnContinue) {
+  ProbeSetup setup;
+  setup.as_job = true;
+  Probe probe({"keys"}, setup);
+  ASSERT_TRUE(probe.WaitFor("ready"));
+  ASSERT_TRUE(Raw(probe.Modes()));
+  const std::size_t ready_at = probe.output().size();
+  kill(-probe.ForegroundGroup(), SIGTSTP);
+  ASSERT_TRUE(probe.WaitFor("[stopped]", ready_at)) << probe.output();
+  EXPECT_NE(probe.output().find("<restored>", ready_at), std::string::npos) << probe.output();
+  EXPECT_TRUE(SameModes(probe.Modes(), probe.before())) << Describe(probe.Modes());
+  probe.Send("fg\n");
+  EXPECT_TRUE(probe.WaitForModes([](const termios& m) { return static_cast<bool>(Raw(m)); }));
+  probe.Send("q");
+  EXPECT_EQ(ExitText(probe.Wait()), "exit 0") << probe.output();
+  EXPECT_TRUE(SameModes(probe.Modes(), probe.before()));
 }
 
 struct Hangup {
