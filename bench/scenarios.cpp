@@ -9,13 +9,14 @@
 #include "bench/first_screen.h"
 #include "bench/key_cost.h"
 #include "bench/keystroke_meter.h"
+#include "bench/proc_counters.h"
 #include "key_names.h"
 #include "pty_session.h"
 
 namespace morvel::bench {
 namespace {
 
-// Text to type: words of seven letters and digits with a blank between, so
+// Text to type: words of seven letters with a blank between, so
 // that the word moves have words to move over. `alphabet` tells one run of
 // text from another on the screen.
 std::string SampleText(std::size_t length, std::string_view alphabet = "abcdefghijklmnopqrstu") {
@@ -44,6 +45,8 @@ class Run {
       start_ = session_->Cursor();
       geometry_ = LineGeometry{start_.col, session_->Columns()};
       bellsAtStart_ = session_->Bells();
+      ioAtStart_ = ReadIo(session_->Pid());
+      receivedAtStart_ = session_->BytesReceived();
       meter_.emplace(*session_);
     } catch (const std::exception& error) {
       Fail(std::string("could not start the program: ") + error.what());
@@ -75,6 +78,7 @@ class Run {
   // what the keys should have left, and adds a row that says whether they
   // did. A cursor of nothing is not checked.
   void CheckLine(std::string_view expected, std::optional<std::size_t> cursor) {
+    AddTotals();
     std::string shown;
     for (std::size_t i = 0; i < expected.size(); ++i) {
       const int row = start_.row + geometry_.RowOf(i);
@@ -113,6 +117,23 @@ class Run {
   }
 
  private:
+  // The whole scenario from the first answer line on, keys and all.
+  void AddTotals() {
+    const auto io = ReadIo(session_->Pid());
+    TableRow row;
+    row.scenario = scenario_;
+    row.figure = "whole scenario";
+    if (!io || !ioAtStart_) {
+      row.measured = "not measured";
+      row.verdict = Verdict::NoFigure;
+    } else {
+      row.measured = std::to_string(io->wchar - ioAtStart_->wchar);
+      row.writes = std::to_string(io->syscw - ioAtStart_->syscw);
+      row.received = std::to_string(session_->BytesReceived() - receivedAtStart_);
+    }
+    report_.rows.push_back(row);
+  }
+
   void Fail(std::string problem) {
     TableRow row;
     row.scenario = scenario_;
@@ -130,6 +151,8 @@ class Run {
   e2e::CursorPos start_;
   LineGeometry geometry_;
   int bellsAtStart_ = 0;
+  std::optional<IoCounters> ioAtStart_;
+  std::size_t receivedAtStart_ = 0;
 };
 
 // The targets, in bytes written per key.
