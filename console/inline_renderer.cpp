@@ -84,7 +84,8 @@ void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape
   }
   shown_.assign(line);
   MoveTo(cursor, out);
-  if (shape != shape_) {
+  if (shape != shape_ || !shapeSent_) {
+    shapeSent_ = true;
     shape_ = shape;
     out += CursorShapeSequence(terminalType_, shape);
   }
@@ -103,7 +104,7 @@ void InlineRenderer::End(std::string& out) {
 
 std::string InlineRenderer::RestoreSequence() const {
   std::string out = "\x1b[0m";
-  out += CursorShapeSequence(terminalType_, CursorShape::Overwrite);
+  out += DefaultCursorSequence(terminalType_);
   out += "\x1b[?25h";
   return out;
 }

@@ -40,6 +40,7 @@ class InlineRenderer {
   int column_ = 0;
   bool pending_ = false;  // the last column was written
   CursorShape shape_ = CursorShape::Overwrite;
+  bool shapeSent_ = false;
 };
 
 }  // namespace morvel::console

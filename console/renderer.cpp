@@ -40,11 +40,26 @@ int PlainCost(const Cell* want, const Cell* have, int columns, int move) {
 
 }  // namespace
 
+namespace {
+
+bool IsLinuxConsole(std::string_view terminalType) {
+  return terminalType == "linux" || terminalType.starts_with("linux-");
+}
+
+}  // namespace
+
 std::string_view CursorShapeSequence(std::string_view terminalType, CursorShape shape) {
-  if (terminalType == "linux" || terminalType.starts_with("linux-")) {
+  if (IsLinuxConsole(terminalType)) {
+    // The console's normal cursor is already the low one.
     return shape == CursorShape::Insert ? "\x1b[?6c" : "\x1b[?0c";
   }
-  return shape == CursorShape::Insert ? "\x1b[2 q" : "\x1b[0 q";
+  // A low underline for overwrite, so that the insert block is the taller
+  // one whatever the terminal's own default shape.
+  return shape == CursorShape::Insert ? "\x1b[2 q" : "\x1b[4 q";
+}
+
+std::string_view DefaultCursorSequence(std::string_view terminalType) {
+  return IsLinuxConsole(terminalType) ? "\x1b[?0c" : "\x1b[0 q";
 }
 
 Renderer::Renderer(int rows, int columns, std::string terminalType)
@@ -308,7 +323,8 @@ std::string Renderer::Update(const Screen& screen, bool bell) {
   const int cursorRow = screen.cursorRow();
   const int cursorColumn = std::min(screen.cursorColumn(), columns_ - 1);
   MoveTo(cursorRow, cursorColumn, false);
-  if (screen.cursorShape() != shape_) {
+  if (screen.cursorShape() != shape_ || !shapeSent_) {
+    shapeSent_ = true;
     shape_ = screen.cursorShape();
     out_ += CursorShapeSequence(terminalType_, shape_);
   }
@@ -327,7 +343,7 @@ std::string Renderer::RestoreSequence() const {
     AppendNumber(out, column_ + 1);
     out += 'H';
   }
-  out += CursorShapeSequence(terminalType_, CursorShape::Overwrite);
+  out += DefaultCursorSequence(terminalType_);
   out += kShowCursor;
   return out;
 }

@@ -24,6 +24,8 @@ namespace morvel::console {
 
 // The bytes that show `shape` on a terminal of type `terminalType`.
 std::string_view CursorShapeSequence(std::string_view terminalType, CursorShape shape);
+// The bytes that give the terminal its own cursor shape back.
+std::string_view DefaultCursorSequence(std::string_view terminalType);
 
 class Renderer {
  public:
@@ -64,6 +66,7 @@ class Renderer {
   bool pending_ = false;   // the last column was written; the terminal waits to wrap
   bool wrapNext_ = false;  // a move was left to the pending wrap
   CursorShape shape_ = CursorShape::Overwrite;
+  bool shapeSent_ = false;
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;
 };

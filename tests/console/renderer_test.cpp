@@ -298,14 +298,16 @@ TEST(RendererCursor, ShapeSequencesFollowTheTerminalType) {
     const char* type;
     const char* insert;
     const char* overwrite;
+    const char* restore;
   } cases[] = {
-      {"xterm-256color", "\x1b[2 q", "\x1b[0 q"},
-      {"screen", "\x1b[2 q", "\x1b[0 q"},
-      {"linux", "\x1b[?6c", "\x1b[?0c"},
+      {"xterm-256color", "\x1b[2 q", "\x1b[4 q", "\x1b[0 q"},
+      {"screen", "\x1b[2 q", "\x1b[4 q", "\x1b[0 q"},
+      {"linux", "\x1b[?6c", "\x1b[?0c", "\x1b[?0c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     Rig rig(ScreenSize{5, 20}, c.type);
+    EXPECT_NE(rig.last.find(c.overwrite), std::string::npos) << "set from the start";
     rig.screen.BeginAnswerLine();
     rig.screen.ShowAnswerLine("a", 1, CursorShape::Insert);
     rig.Update();
@@ -313,19 +315,20 @@ TEST(RendererCursor, ShapeSequencesFollowTheTerminalType) {
     rig.screen.EndAnswerLine();
     rig.Update();
     EXPECT_NE(rig.last.find(c.overwrite), std::string::npos);
-    EXPECT_NE(rig.renderer.RestoreSequence().find(c.overwrite), std::string::npos);
+    EXPECT_NE(rig.renderer.RestoreSequence().find(c.restore), std::string::npos);
   }
 }
 
-TEST(RendererCursor, InsertShapeShowsOnTheEmulator) {
+TEST(RendererCursor, InsertIsTheTallerShapeOnTheEmulator) {
   Rig rig(ScreenSize{5, 20});
+  EXPECT_EQ(rig.view.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
   rig.screen.BeginAnswerLine();
   rig.screen.ShowAnswerLine("ab", 1, CursorShape::Insert);
   rig.Update();
-  EXPECT_FALSE(rig.view.cursorBlink);  // the steady block
+  EXPECT_EQ(rig.view.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
   rig.screen.ShowAnswerLine("ab", 0, CursorShape::Overwrite);
   rig.Update();
-  EXPECT_TRUE(rig.view.cursorBlink);
+  EXPECT_EQ(rig.view.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
 }
 
 TEST(RendererBell, RingsOnceAfterTheUpdate) {

@@ -28,6 +28,7 @@ class VtermView {
       auto* self = static_cast<VtermView*>(user);
       if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = value->boolean != 0;
       if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = value->boolean != 0;
+      if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = value->number;
       return 1;
     };
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -74,6 +75,7 @@ class VtermView {
   int bells = 0;
   bool cursorVisible = true;
   bool cursorBlink = true;
+  int cursorShape = VTERM_PROP_CURSORSHAPE_BLOCK;
 
  private:
   int rows_;
