@@ -240,10 +240,11 @@ void EndBySignal(int signal) {
   Reraise(signal);
 }
 
-void EndWithStatus(int status) {
+void EndWithStatus(int status, std::string_view message) {
   const sigset_t handled = HandledSignals();
   sigprocmask(SIG_BLOCK, &handled, nullptr);
   GuardedUndo(true);
+  WriteAllSignalSafe(STDERR_FILENO, message);
   _exit(status);
 }
 

@@ -18,6 +18,8 @@
 
 #include <signal.h>
 
+#include <string_view>
+
 namespace morvel::console {
 
 class SignalHandlers {
@@ -62,7 +64,8 @@ bool BreakFlagSet();
 // Puts the terminal back as far as it can, then ends the program by `signal`
 // with its default action (and with status 128 + signal should that return).
 [[noreturn]] void EndBySignal(int signal);
-// Puts the terminal back, then ends the program with `status`.
-[[noreturn]] void EndWithStatus(int status);
+// Puts the terminal back, writes `message` to standard error, then ends the
+// program with `status`.
+[[noreturn]] void EndWithStatus(int status, std::string_view message);
 
 }  // namespace morvel::console

@@ -211,8 +211,7 @@ void Terminal::WriteOutput(std::string_view bytes) {
   // A full disk, a quota, an I/O error: the output is incomplete, so say so.
   const std::string message =
       std::string("morvel: cannot write standard output: ") + std::strerror(error) + "\n";
-  WriteAllSignalSafe(STDERR_FILENO, message);
-  EndWithStatus(kOutputErrorStatus);
+  EndWithStatus(kOutputErrorStatus, message);
 }
 
 InputEvent Terminal::Read(std::optional<std::chrono::milliseconds> timeout) {

@@ -524,6 +524,7 @@ struct OutputFailure {
   const char* name;
   std::function<void()> redirect;
   std::string ending;
+  std::string last_output;  // on the terminal, after the restore bytes
 };
 void PrintTo(const OutputFailure& c, std::ostream* os) { *os << c.name; }
 
@@ -536,29 +537,32 @@ TEST_P(OutputFailureTest, EndsAfterPuttingTheTerminalBack) {
   const Ending ending = probe.Wait();
   EXPECT_EQ(ExitText(ending), GetParam().ending);
   EXPECT_TRUE(SameModes(probe.Modes(), probe.before()));
-  EXPECT_TRUE(probe.output().ends_with("<restored>")) << probe.output();
+  EXPECT_TRUE(probe.output().ends_with("<restored>" + GetParam().last_output)) << probe.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, OutputFailureTest,
-                         ::testing::Values(OutputFailure{"ClosedPipe",
-                                                         [] {
-                                                           int ends[2];
-                                                           if (pipe(ends) != 0) _exit(126);
-                                                           dup2(ends[1], STDOUT_FILENO);
-                                                           close(ends[0]);
-                                                           close(ends[1]);
-                                                         },
-                                                         ExitBy(SIGPIPE)},
-                                           OutputFailure{"FullDevice",
-                                                         [] {
-                                                           const int full =
-                                                               open("/dev/full", O_WRONLY);
-                                                           if (full < 0) _exit(126);
-                                                           dup2(full, STDOUT_FILENO);
-                                                           close(full);
-                                                         },
-                                                         "exit 255"}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writes, OutputFailureTest,
+    ::testing::Values(OutputFailure{"ClosedPipe",
+                                    [] {
+                                      int ends[2];
+                                      if (pipe(ends) != 0) _exit(126);
+                                      dup2(ends[1], STDOUT_FILENO);
+                                      close(ends[0]);
+                                      close(ends[1]);
+                                    },
+                                    ExitBy(SIGPIPE), ""},
+                      OutputFailure{
+                          "FullDevice",
+                          [] {
+                            const int full = open("/dev/full", O_WRONLY);
+                            if (full < 0) _exit(126);
+                            dup2(full, STDOUT_FILENO);
+                            close(full);
+                          },
+                          "exit 255",
+                          // Written in the user's own modes: LF is CR LF again.
+                          "morvel: cannot write standard output: No space left on device\r\n"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct PrefixCase {
   const char* name;
