@@ -10,8 +10,10 @@
 //     ESC                      Esc, once kEscapeTimeout has passed with nothing after it,
 //                              or at once when another ESC follows that begins no sequence
 //   Alt (ESC before a character, as xterm's metaSendsEscape, VTE, the Linux console send)
-//     ESC c                    Alt+c, for any byte but ESC, [ and O (ESC 0x7F and ESC 0x08
-//                              are Alt+Backspace); ESC with a UTF-8 character 128..255
+//     ESC c                    Alt+c, for any byte but ESC, [, O and Ctrl+C (ESC 0x7F and
+//                              ESC 0x08 are Alt+Backspace); ESC with a UTF-8 character
+//                              128..255. ESC 0x03 is Esc, then Ctrl+C: the break that Ctrl+C
+//                              is must not be lost because it was typed right after an Esc
 //     ESC [ / ESC O            Alt+[ and Alt+O when nothing follows them within the timeout
 //     ESC CSI..., ESC SS3...   rxvt's Alt with any key below: the key with Alt added
 //   CSI sequences (xterm and its kin: VTE, kitty, foot; tmux; screen; Linux console; rxvt)
@@ -207,6 +209,7 @@ Piece DecodeEscape(std::string_view in, bool timedOut) {
   if (next == '[') return DecodeCsi(in, timedOut, kMaxSequenceLength);
   if (next == 'O') return DecodeSs3(in, timedOut, kMaxSequenceLength);
   if (next == Byte(kEsc)) return DecodeEscEsc(in, timedOut);
+  if (next == kCtrlC) return Done(1, Key::Char(kEscape));
   if (next >= 0x80) return DecodeUtf8(in, 1, timedOut, true);
   return Done(2, keys::AltByte(next));
 }

@@ -40,15 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An Esc on its own, or held back by what follows it, when the keyboard then
 // goes quiet.
-INSTANTIATE_TEST_SUITE_P(EscapeAtTimeout, KeyStreams,
-                         testing::Values(Stream{"\x1b", {kEsc}}, Stream{"\x1b\x1b", {kEsc, kEsc}},
-                                         Stream{"\x1b\x1b\x1b", {kEsc, kEsc, kEsc}},
-                                         Stream{"\x1b\x1bx", {kEsc, Key::AltChar('x')}},
-                                         Stream{"\x1b\x1b\x1b[A", {kEsc, Key::Ext(E::Up, kAlt)}},
-                                         Stream{"\x1b\x1b[", {kEsc, Key::AltChar('[')}},
-                                         Stream{"\x1b[", {Key::AltChar('[')}},
-                                         Stream{"\x1bO", {Key::AltChar('O')}},
-                                         Stream{"x\x1b", {Ch('x'), kEsc}}));
+INSTANTIATE_TEST_SUITE_P(
+    EscapeAtTimeout, KeyStreams,
+    testing::Values(Stream{"\x1b", {kEsc}}, Stream{"\x1b\x1b", {kEsc, kEsc}},
+                    Stream{"\x1b\x1b\x1b", {kEsc, kEsc, kEsc}},
+                    Stream{"\x1b\x1bx", {kEsc, Key::AltChar('x')}},
+                    Stream{"\x1b\x1b\x1b[A", {kEsc, Key::Ext(E::Up, kAlt)}},
+                    Stream{"\x1b\x1b[", {kEsc, Key::AltChar('[')}},
+                    Stream{"\x1b[", {Key::AltChar('[')}}, Stream{"\x1bO", {Key::AltChar('O')}},
+                    Stream{"x\x1b", {Ch('x'), kEsc}},
+                    // Ctrl+C is a break: an Esc just before it never absorbs it.
+                    Stream{"\x1b\x03", {kEsc, Key::Char(kCtrlC)}}));
 
 // Incomplete at the timeout: one Unknown, never its bytes as characters.
 INSTANTIATE_TEST_SUITE_P(
