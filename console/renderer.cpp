@@ -13,6 +13,8 @@ constexpr std::string_view kTextStyle = "\x1b[0;37;40m";   // light grey on blac
 constexpr std::string_view kLabelStyle = "\x1b[0;30;47m";  // black on light grey
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+// An update of several rows longer than this hides the cursor meanwhile.
+constexpr std::size_t kLongRedraw = 40;
 // How far apart an insert or delete may shift a row's cells.
 constexpr int kMaxShift = 64;
 
@@ -301,8 +303,7 @@ std::string Renderer::Update(const Screen& screen, bool bell) {
       }
     }
   }
-  const bool hide = cleared || changed > 1;
-  if (hide) out_ += kHideCursor;
+  const std::size_t bodyStart = out_.size();
 
   if (cleared) {
     SetStyle(CellStyle::Text);
@@ -328,8 +329,13 @@ std::string Renderer::Update(const Screen& screen, bool bell) {
     shape_ = screen.cursorShape();
     out_ += CursorShapeSequence(terminalType_, shape_);
   }
+  // The cursor is hidden while a redraw of several rows moves it about; a
+  // small edit that touches two rows is over too soon for that to show.
+  if (cleared || (changed > 1 && out_.size() - bodyStart > kLongRedraw)) {
+    out_.insert(bodyStart, kHideCursor);
+    out_ += kShowCursor;
+  }
   if (bell) out_ += '\a';
-  if (hide) out_ += kShowCursor;
   return std::move(out_);
 }
 
