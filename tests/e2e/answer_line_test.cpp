@@ -2,10 +2,10 @@
 // ahead, the 255-character limit, a line that runs over several rows, and
 // the editing keys, insert mode's cursor and the function-key label row.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
-#include <gtest/gtest.h>
-
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,8 +31,7 @@ TEST_P(RejectedLine, RedoFromStartThenAskAgain) {
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type(GetParam() + "<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 16, "? "));
-  const std::vector<std::string> expected = {BillAnswerRow(GetParam()), "", "Redo from start",
-                                             "?"};
+  const std::vector<std::string> expected = {BillAnswerRow(GetParam()), "", "Redo from start", "?"};
   EXPECT_EQ(session->RowRange(13, 16), expected);
   session->Type("5<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 17, Question(kBondQuestion, "4.95")));
@@ -134,9 +133,9 @@ TEST(LongLine, WrapsOverRowsAndScrollsTheTextArea) {
   for (int i = 0; i < 10; ++i) line += "abcdefghij";
   session->Burst(line);
   ASSERT_TRUE(session->WaitForCursor({23, 69})) << session->Dump();
-  const std::vector<std::string> scrolled = {
-      std::string(kAgainQuestion) + "y", "", BillAnswerRow(line.substr(0, 31)), line.substr(31),
-      ""};
+  const std::vector<std::string> scrolled = {std::string(kAgainQuestion) + "y", "",
+                                             BillAnswerRow(line.substr(0, 31)), line.substr(31),
+                                             ""};
   EXPECT_EQ(session->RowRange(20, 24), scrolled);
 
   std::string backspaces;
@@ -173,11 +172,38 @@ TEST(Keys, KeysWithoutAMeaningBeepAndFunctionKeysDoNothing) {
   }
 }
 
+// Characters 128 to 255, typed in UTF-8, and the control characters that
+// are entered as text each take one column, and Backspace takes each back.
+TEST(Keys, EveryEnteredCharacterTakesOneColumn) {
+  auto session = StartMorvel();
+  ASSERT_TRUE(AwaitFirstQuestion(*session));
+  session->Type(
+      "\xc3\xa9"
+      "<c-a>"
+      "\xc3\xbf"
+      "x");
+  ASSERT_TRUE(session->WaitForCursor({kAnswerRow, kAnswerCol + 4})) << session->Dump();
+  const std::string row = session->Row(kAnswerRow);
+  // Ctrl+A's picture is the program's choice; the letters are the typed ones.
+  EXPECT_TRUE(row.starts_with(BillAnswerRow("\xc3\xa9"))) << row;
+  EXPECT_TRUE(
+      row.ends_with("\xc3\xbf"
+                    "x"))
+      << row;
+  EXPECT_EQ(session->Bells(), 0);
+  session->Type("<bs><bs><bs><bs>");
+  ASSERT_TRUE(session->WaitForCursor({kAnswerRow, kAnswerCol})) << session->Dump();
+  EXPECT_EQ(session->Row(kAnswerRow), Trimmed(BillAnswerRow("")));
+}
+
 struct EditCase {
   std::string keys;  // typed one at a time
   std::string line;  // the answer line on screen afterwards
   int cursor;        // the cursor's place in the line
 };
+
+// Test names show the keys, not the bytes of the struct.
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.keys; }
 
 class Editing : public ::testing::TestWithParam<EditCase> {};
 
@@ -189,7 +215,8 @@ TEST_P(Editing, LineAndCursorOnScreen) {
   const CursorPos cursor{kAnswerRow, kAnswerCol + c.cursor};
   ASSERT_TRUE(session->WaitFor([&] {
     return session->Row(kAnswerRow) == BillAnswerRow(c.line) && session->Cursor() == cursor;
-  })) << c.keys << "\n"
+  })) << c.keys
+      << "\n"
       << session->Dump();
   EXPECT_EQ(session->Bells(), 0);
 }
@@ -199,19 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"abc<bs><bs>", "a", 1},
         // Backspace at the start of the line deletes the character under the cursor.
-        EditCase{"abc<home><bs>", "bc", 0},
-        EditCase{"abc<home>x", "xbc", 1},                // overwrite
-        EditCase{"abc<home><ins>x", "xabc", 1},          // insert
-        EditCase{"abc<ins><left>x", "abx", 3},           // Left ends insert mode
-        EditCase{"abc<left><del>", "ab", 2},
-        EditCase{"abc<esc>x", "x", 1},
-        EditCase{"abc<c-u>x", "x", 1},
-        EditCase{"abcdef<left><left><left><c-e>", "abc", 3},
-        EditCase{"abc<home><end>x", "abcx", 4},
-        EditCase{"ab<c-k>x", "xb", 1},                   // Ctrl+K is Home
-        EditCase{"abc<right>x", "abc x", 5},             // Right at the end enters a space
-        EditCase{"<tab>x", "        x", 9},
-        EditCase{"abc<tab>x", "abc     x", 9},
+        EditCase{"abc<home><bs>", "bc", 0}, EditCase{"abc<home>x", "xbc", 1},  // overwrite
+        EditCase{"abc<home><ins>x", "xabc", 1},                                // insert
+        EditCase{"abc<ins><left>x", "abx", 3},  // Left ends insert mode
+        EditCase{"abc<left><del>", "ab", 2}, EditCase{"abc<esc>x", "x", 1},
+        EditCase{"abc<c-u>x", "x", 1}, EditCase{"abcdef<left><left><left><c-e>", "abc", 3},
+        EditCase{"abc<home><end>x", "abcx", 4}, EditCase{"ab<c-k>x", "xb", 1},  // Ctrl+K is Home
+        EditCase{"abc<right>x", "abc x", 5},  // Right at the end enters a space
+        EditCase{"<tab>x", "        x", 9}, EditCase{"abc<tab>x", "abc     x", 9},
         // Word moves: the point is not part of a word.
         EditCase{"4.55 rates<left><left><c-left>X", "4.55 Xates", 6},
         EditCase{"4.55 rates<home><c-right>9", "4.95 rates", 3},

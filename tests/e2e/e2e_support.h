@@ -31,7 +31,8 @@ inline const std::vector<std::string> kBannerExceptAddress = {
 };
 inline constexpr int kAddressRow = 5;
 // An upper-case web address, and nothing after it.
-inline const std::regex kAddressLine(R"( GET 13 WEEK MOVING AVERAGES AT [A-Z0-9-]+(\.[A-Z0-9-]+)+)");
+inline const std::regex kAddressLine(
+    R"( GET 13 WEEK MOVING AVERAGES AT [A-Z0-9-]+(\.[A-Z0-9-]+)+)");
 
 inline constexpr char kBillQuestion[] = "ENTER 3 MONTH TREASURY BILL YIELD (%)";
 inline constexpr char kBondQuestion[] = "ENTER 10 YEAR TREASURY BOND YIELD (%)";
@@ -40,8 +41,8 @@ inline constexpr char kAgainQuestion[] = "DO AGAIN (Y/N) [ Y ] ? ";
 inline constexpr char kHitAnyKey[] = "Hit any key to return to system";
 // The fault report's line; the code position is the program's choice.
 inline std::regex FaultLine(const std::string& message) {
-  return std::regex(message +
-                    " in line No line number in module MORVEL14 at address [0-9A-F]{4}:[0-9A-F]{4}");
+  return std::regex(
+      message + " in line No line number in module MORVEL14 at address [0-9A-F]{4}:[0-9A-F]{4}");
 }
 
 // "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? " and the like.
@@ -79,14 +80,13 @@ inline std::unique_ptr<PtySession> StartMorvel(int rows, int columns) {
 inline ::testing::AssertionResult AwaitPrompt(PtySession& session, int row,
                                               const std::string& prompt) {
   const CursorPos after{row, static_cast<int>(prompt.size())};
-  if (session.WaitFor([&] {
-        return session.Row(row) == Trimmed(prompt) && session.Cursor() == after;
-      })) {
+  if (session.WaitFor(
+          [&] { return session.Row(row) == Trimmed(prompt) && session.Cursor() == after; })) {
     return ::testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure() << "no prompt \"" << prompt << "\" on row " << row
-                                       << " with the cursor after it\n"
-                                       << session.Dump();
+  return ::testing::AssertionFailure()
+         << "no prompt \"" << prompt << "\" on row " << row << " with the cursor after it\n"
+         << session.Dump();
 }
 
 // The first question of a fresh 80x25 session.

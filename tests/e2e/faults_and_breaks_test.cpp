@@ -2,10 +2,10 @@
 // the break key and Ctrl+C with "*Break*" and status 0, each followed by the
 // "Hit any key" step when the keyboard and the screen are the terminal.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
-#include <gtest/gtest.h>
-
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -20,6 +20,8 @@ struct FaultCase {
   std::vector<std::string> answers;  // to the questions in turn, the last one faults
   std::string message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
 
@@ -52,16 +54,15 @@ TEST_P(Faults, ReportThenHitAnyKeyThenStatus255) {
   EXPECT_EQ(session->Cursor(), (CursorPos{r + 5, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2e, Faults,
-    ::testing::Values(
-        // "%" after a number with a fraction.
-        FaultCase{"TypeMismatch", {"4.5 %"}, "Type mismatch"},
-        // Beyond the 32-bit range at the store of the answer.
-        FaultCase{"OverflowAtStore", {"1E39"}, "Overflow"},
-        // Both indices beyond the normal distribution's range.
-        FaultCase{"OverflowInModel", {"", "20000", ""}, "Overflow"}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(E2e, Faults,
+                         ::testing::Values(
+                             // "%" after a number with a fraction.
+                             FaultCase{"TypeMismatch", {"4.5 %"}, "Type mismatch"},
+                             // Beyond the 32-bit range at the store of the answer.
+                             FaultCase{"OverflowAtStore", {"1E39"}, "Overflow"},
+                             // Both indices beyond the normal distribution's range.
+                             FaultCase{"OverflowInModel", {"", "20000", ""}, "Overflow"}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST(HitAnyKey, IgnoresKeysTypedBeforeItWasShown) {
   auto session = StartMorvel();
@@ -85,6 +86,8 @@ struct BreakCase {
   std::string answerRow;
 };
 
+void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
+
 class Breaks : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(Breaks, BreakTextThenHitAnyKeyThenStatus0) {
@@ -107,14 +110,14 @@ TEST_P(Breaks, BreakTextThenHitAnyKeyThenStatus0) {
   EXPECT_EQ(session->Cursor(), (CursorPos{15, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    E2e, Breaks,
-    ::testing::Values(BreakCase{"SigintWhileWaiting", "", true, "*Break*"},
-                      BreakCase{"SigintAfterTypedText", "12", true, "12*Break*"},
-                      BreakCase{"CtrlC", "4.5", false, "4.5*Break*"},
-                      BreakCase{"CtrlCWithCursorInsideTheText", "4.5<home><right>", false,
-                                "4.5*Break*"}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(E2e, Breaks,
+                         ::testing::Values(BreakCase{"SigintWhileWaiting", "", true, "*Break*"},
+                                           BreakCase{"SigintAfterTypedText", "12", true,
+                                                     "12*Break*"},
+                                           BreakCase{"CtrlC", "4.5", false, "4.5*Break*"},
+                                           BreakCase{"CtrlCWithCursorInsideTheText",
+                                                     "4.5<home><right>", false, "4.5*Break*"}),
+                         [](const auto& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace morvel::e2e

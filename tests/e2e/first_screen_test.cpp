@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,19 @@ TEST(FirstScreen, StartsOnAClearedScreen) {
   ASSERT_TRUE(AwaitFirstQuestion(session));
   ExpectBanner(session);
   for (int row = 14; row < 25; ++row) EXPECT_EQ(session.Row(row), "") << session.Dump();
+}
+
+// The text area is every row but the last, whatever the height: on a
+// 10-row terminal the banner scrolls away above a blank last row.
+TEST(FirstScreen, ShortTerminalScrollsTheRowsAboveTheLast) {
+  auto session = StartMorvel(10, 80);
+  ASSERT_TRUE(AwaitPrompt(*session, 8, Question(kBillQuestion, "4.55")));
+  std::vector<std::string> expected(kBannerExceptAddress.begin() + kAddressRow + 1,
+                                    kBannerExceptAddress.end());
+  expected.push_back("");
+  EXPECT_EQ(session->RowRange(1, 7), expected);
+  EXPECT_TRUE(std::regex_match(session->Row(0), kAddressLine)) << session->Dump();
+  EXPECT_EQ(session->Row(9), "");
 }
 
 // 40 columns: the long banner lines wrap, " 4.55 " no longer fits after

@@ -47,9 +47,9 @@ TEST(Passes, StartValuesGiveTheFirstReportAndNEnds) {
 }
 
 struct Pass {
-  std::string bill, bond, funds;      // typed
-  std::string reportA, reportB;       // the fixed fields
-  std::string again;                  // typed to the again-question
+  std::string bill, bond, funds;  // typed
+  std::string reportA, reportB;   // the fixed fields
+  std::string again;              // typed to the again-question
 };
 
 // The model table typed in, one pass per row. Each pass offers the rates of
@@ -57,10 +57,8 @@ struct Pass {
 // empty line go on, while "yes" ends.
 TEST(Passes, ModelTableTypedInOverFivePasses) {
   const std::vector<Pass> passes = {
-      {"4.55", "4.95", "5", " 49.36", " 23.45", "y"},
-      {"5", "4.5", "5.25", " 74.22", " 51.89", "Y"},
-      {"1", "4", "1", "  2.62", "  0.00", ""},
-      {"3", "3", "3", " 61.03", " 13.14", "y"},
+      {"4.55", "4.95", "5", " 49.36", " 23.45", "y"}, {"5", "4.5", "5.25", " 74.22", " 51.89", "Y"},
+      {"1", "4", "1", "  2.62", "  0.00", ""},        {"3", "3", "3", " 61.03", " 13.14", "y"},
       {"8", "2", "8", "100.00", "100.00", "yes"},
   };
   auto session = StartMorvel();

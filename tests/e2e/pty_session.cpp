@@ -150,8 +150,7 @@ std::string DescribeTermiosDifference(const termios& before, const termios& afte
           << +after.c_cc[i] << "; ";
     }
   }
-  if (cfgetispeed(&before) != cfgetispeed(&after) ||
-      cfgetospeed(&before) != cfgetospeed(&after)) {
+  if (cfgetispeed(&before) != cfgetispeed(&after) || cfgetospeed(&before) != cfgetospeed(&after)) {
     out << "speed; ";
   }
   return out.str();
@@ -269,8 +268,7 @@ PtySession::PtySession(SessionOptions options) : options_(std::move(options)) {
     stdinWriter_ = stdinPipe[1];
   }
   if (options_.stdoutFile) {
-    stdoutFd = ::open(options_.stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                      0644);
+    stdoutFd = ::open(options_.stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (stdoutFd < 0) Fail("open " + *options_.stdoutFile);
   }
   if (::pipe2(stopPipe_, O_CLOEXEC) < 0) Fail("pipe2");
@@ -289,15 +287,23 @@ PtySession::PtySession(SessionOptions options) : options_(std::move(options)) {
   pid_ = ::fork();
   if (pid_ < 0) Fail("fork");
   if (pid_ == 0) {
-    struct sigaction dfl{};
+    struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGTSTP}) ::sigaction(sig, &dfl, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGTSTP})
+      ::sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (::login_tty(childSlave) < 0) ::_exit(126);
     if (stdinFd >= 0) ::dup2(stdinFd, STDIN_FILENO);
     if (stdoutFd >= 0) ::dup2(stdoutFd, STDOUT_FILENO);
+    for (const auto& [there, here] : options_.passedDescriptors) {
+      if (there == here) {
+        ::fcntl(here, F_SETFD, 0);
+      } else {
+        ::dup2(here, there);
+      }
+    }
     ::execve(argv[0], argv.data(), envp.data());
     static const char kExecFailed[] = "exec failed\r\n";
     [[maybe_unused]] ssize_t n = ::write(STDERR_FILENO, kExecFailed, sizeof kExecFailed - 1);
@@ -317,8 +323,10 @@ PtySession::~PtySession() {
       Reap(true);
     }
   }
-  WriteAll(stopPipe_[1], "x");
-  reader_.join();
+  if (reader_.joinable()) {
+    WriteAll(stopPipe_[1], "x");
+    reader_.join();
+  }
   CloseIfOpen(stdinWriter_);
   CloseIfOpen(stopPipe_[0]);
   CloseIfOpen(stopPipe_[1]);
@@ -418,6 +426,21 @@ void PtySession::SendSignal(int sig) {
   if (!status_) ::kill(pid_, sig);
 }
 
+void PtySession::StopReading() {
+  if (!reader_.joinable()) return;
+  WriteAll(stopPipe_[1], "x");
+  reader_.join();
+}
+
+void PtySession::HangUp() {
+  StopReading();
+  {
+    std::lock_guard lock(mutex_);
+    emulator_->master = -1;
+  }
+  CloseIfOpen(master_);
+}
+
 // ---------------------------------------------------------------------------
 // The screen.
 
@@ -477,6 +500,30 @@ CursorStyle PtySession::Style() const {
           emulator_->cursorVisible};
 }
 
+bool PtySession::CursorBlinking() const {
+  std::lock_guard lock(mutex_);
+  return emulator_->cursorBlink;
+}
+
+std::vector<CellLook> PtySession::Cells() const {
+  const auto index = [](const VTermColor& colour) {
+    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -1;
+  };
+  std::lock_guard lock(mutex_);
+  std::vector<CellLook> cells;
+  cells.reserve(static_cast<std::size_t>(options_.rows) *
+                static_cast<std::size_t>(options_.columns));
+  for (int row = 0; row < options_.rows; ++row) {
+    for (int col = 0; col < options_.columns; ++col) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(emulator_->screen, VTermPos{row, col}, &cell);
+      cells.push_back({cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]),
+                       index(cell.fg), index(cell.bg)});
+    }
+  }
+  return cells;
+}
+
 int PtySession::Bells() const {
   std::lock_guard lock(mutex_);
   return emulator_->bells;
@@ -500,6 +547,13 @@ void PtySession::KeepTranscript(bool keep) {
 std::string PtySession::Transcript() const {
   std::lock_guard lock(mutex_);
   return transcript_;
+}
+
+std::string PtySession::TakeTranscript() {
+  std::lock_guard lock(mutex_);
+  std::string taken;
+  taken.swap(transcript_);
+  return taken;
 }
 
 std::string PtySession::Dump() const {

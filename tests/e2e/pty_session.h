@@ -51,6 +51,8 @@ struct SessionOptions {
   // Added to, or replacing, the environment; TERM is xterm-256color unless
   // given here.
   std::vector<std::pair<std::string, std::string>> environment;
+  // Further descriptors for the program: {its number there, ours}.
+  std::vector<std::pair<int, int>> passedDescriptors;
 };
 
 // How the program ended.
@@ -71,6 +73,14 @@ struct CursorPos {
   int row = 0;  // from 0
   int col = 0;  // from 0
   friend bool operator==(const CursorPos&, const CursorPos&) = default;
+};
+
+// One cell as drawn: its character (a blank for an empty cell) and its
+// colours as palette indices, -1 for a colour that is not from the palette.
+struct CellLook {
+  char32_t ch = U' ';
+  int foreground = -1;
+  int background = -1;
 };
 
 // libvterm's cursor shapes (VTERM_PROP_CURSORSHAPE_*).
@@ -118,19 +128,29 @@ class PtySession {
   void CloseStdin();
 
   void SendSignal(int sig);
+  // The terminal stops being read: the screen stays as it is, and a program
+  // that writes more soon blocks. For tests of a terminal that has stalled.
+  void StopReading();
+  // Closes the terminal's master side, as when a terminal window is closed:
+  // the program's terminal is hung up. Stops reading first; nothing can be
+  // written afterwards.
+  void HangUp();
   pid_t Pid() const { return pid_; }
 
   // The screen as drawn so far. Rows count from 0.
   int Rows() const { return options_.rows; }
   int Columns() const { return options_.columns; }
-  std::string Row(int row) const;     // trailing blanks trimmed
-  std::string RawRow(int row) const;  // all columns
+  std::string Row(int row) const;           // trailing blanks trimmed
+  std::string RawRow(int row) const;        // all columns
   std::vector<std::string> Screen() const;  // every row, trimmed
   // The rows from `first` to `last`, both included, trimmed.
   std::vector<std::string> RowRange(int first, int last) const;
   CursorPos Cursor() const;
   bool CursorVisible() const;
   CursorShape Shape() const;
+  bool CursorBlinking() const;
+  // Every cell, row by row.
+  std::vector<CellLook> Cells() const;
   CursorStyle Style() const;
   // The emulator's own style before the program wrote anything: what a
   // program must leave behind.
@@ -141,6 +161,9 @@ class PtySession {
   // The bytes received, kept only when asked for before they arrive.
   void KeepTranscript(bool keep);
   std::string Transcript() const;
+  // The bytes received since the last call (or since keeping began), which
+  // are then no longer kept.
+  std::string TakeTranscript();
   // A short picture of the screen for failure messages: the non-blank rows
   // with their numbers, the cursor, the bells and, once ended, the status.
   std::string Dump() const;

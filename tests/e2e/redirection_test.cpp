@@ -2,9 +2,8 @@
 // file gets the dialogue with CR LF line ends and no escape sequences, and a
 // redirected keyboard is read to its end before the first answer.
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -57,9 +56,8 @@ bool WaitForFileText(const std::string& path, const std::string& text, std::size
 std::string BannerBytes(const std::string& file) {
   const std::string lead = " GET 13 WEEK MOVING AVERAGES AT ";
   const std::size_t at = file.find(lead);
-  const std::string addressLine = at == std::string::npos
-                                      ? "(no address line)"
-                                      : file.substr(at, file.find("\r\n", at) - at);
+  const std::string addressLine =
+      at == std::string::npos ? "(no address line)" : file.substr(at, file.find("\r\n", at) - at);
   EXPECT_TRUE(std::regex_match(addressLine, kAddressLine)) << addressLine;
   std::string banner;
   for (std::size_t i = 0; i < kBannerExceptAddress.size(); ++i) {
@@ -94,6 +92,12 @@ TEST(Redirection, OutputToAFileGetsTheDialogueWithCrLf) {
   const std::string& out = *options.stdoutFile;
 
   ASSERT_TRUE(WaitForFileText(out, Question(kBillQuestion, "4.55"))) << Visible(ReadFile(out));
+  // The line being edited is drawn on the terminal; the file gets it on
+  // Enter.
+  session->Type("4.55");
+  EXPECT_TRUE(session->WaitForText("4.55")) << session->Dump();
+  EXPECT_EQ(ReadFile(out).find("? 4.55"), std::string::npos)
+      << "the unfinished line is in the file";
   session->Type("<enter>");
   ASSERT_TRUE(WaitForFileText(out, Question(kBondQuestion, "4.95"))) << Visible(ReadFile(out));
   session->Type("<enter>");
@@ -107,10 +111,10 @@ TEST(Redirection, OutputToAFileGetsTheDialogueWithCrLf) {
 
   const std::string file = ReadFile(out);
   const std::string expected = BannerBytes(file) + "\r\n" + Question(kBillQuestion, "4.55") +
-                               "\r\n" + Question(kBondQuestion, "4.95") + "\r\n" +
-                               Question(kFundsQuestion, "5") + "\r\n" + "\r\n" +
-                               ReportA(" 49.36") + "\r\n" + "\r\n" + ReportB(" 23.45") + "\r\n" +
-                               "\r\n" + kAgainQuestion + "n\r\n";
+                               "4.55\r\n" + Question(kBondQuestion, "4.95") + "\r\n" +
+                               Question(kFundsQuestion, "5") + "\r\n" + "\r\n" + ReportA(" 49.36") +
+                               "\r\n" + "\r\n" + ReportB(" 23.45") + "\r\n" + "\r\n" +
+                               kAgainQuestion + "n\r\n";
   EXPECT_EQ(Visible(file), Visible(expected));
   EXPECT_EQ(file.find('\x1b'), std::string::npos) << "an escape sequence in the file";
   ::unlink(out.c_str());

@@ -1,12 +1,12 @@
 // However the program ends, the terminal is left as it was found: the same
 // termios settings, a visible cursor of the shape it had.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <termios.h>
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "e2e_support.h"
@@ -21,6 +21,8 @@ struct Ending {
   // The status expected, when the ending has one.
   std::optional<int> exitStatus;
 };
+
+void PrintTo(const Ending& e, std::ostream* out) { *out << e.name; }
 
 std::optional<ExitStatus> NormalEnd(PtySession& s) {
   if (!FirstPassWithDefaults(s)) return std::nullopt;
