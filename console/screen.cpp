@@ -20,7 +20,7 @@ void Screen::Clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
   row_ = 0;
   column_ = 0;
-  answerActive_ = false;
+  EndEditing();
   ++clears_;
   if (labelRow_) DrawLabelRow();
 }
@@ -35,7 +35,7 @@ void Screen::WriteItem(std::string_view text) {
 }
 
 void Screen::Write(std::string_view text) {
-  answerActive_ = false;
+  EndEditing();
   for (char c : text) {
     if (column_ == columns_) NextRow();
     CellAt(row_, column_) = Cell{static_cast<std::uint8_t>(c), CellStyle::Text};
@@ -44,8 +44,14 @@ void Screen::Write(std::string_view text) {
 }
 
 void Screen::LineEnd() {
-  answerActive_ = false;
+  EndEditing();
   NextRow();
+}
+
+void Screen::EndEditing() {
+  // Output after an answer line (the break report) shows the normal cursor.
+  answerActive_ = false;
+  shape_ = CursorShape::Overwrite;
 }
 
 void Screen::NextRow() {

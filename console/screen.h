@@ -81,6 +81,7 @@ class Screen {
            static_cast<std::size_t>(c);
   }
   Cell& CellAt(int r, int c) { return cells_[Index(r, c)]; }
+  void EndEditing();
   void NextRow();
   void ScrollText(int count);
   void BlankRow(int r);

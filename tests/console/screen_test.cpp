@@ -111,6 +111,12 @@ TEST(ScreenAnswerLine, GrowsOverRowsScrollingAndKeepsTheRowsAbove) {
   EXPECT_EQ(RowText(s, 1), std::string(10, ' '));
   EXPECT_EQ(s.cursorColumn(), 4);
   EXPECT_EQ(s.cursorShape(), CursorShape::Insert);
+  {
+    Screen broken = s;  // output that follows the line, as the break report does
+    broken.Write("*Break*");
+    EXPECT_EQ(RowText(broken, 0), "Q? a*Break");
+    EXPECT_EQ(broken.cursorShape(), CursorShape::Overwrite);
+  }
 
   // Enter: the row below the cursor's, and the normal shape again.
   s.EndAnswerLine();
