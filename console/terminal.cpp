@@ -1,3 +1,16 @@
+// How the program ends when the streams fail under it, always after putting
+// the terminal back as far as it still can be:
+//
+// - The terminal goes away (a read gives end of file or EIO in raw mode, poll
+//   reports a hangup or an error, a write to the display fails): it ends as
+//   by SIGHUP, with the default action, as a hangup would have ended it.
+// - A redirected standard output whose reader has gone (EPIPE): it ends as by
+//   SIGPIPE, like any pipe writer.
+// - Any other write error on a redirected standard output (a full disk, a
+//   quota, an I/O error): "morvel: cannot write standard output: <reason>" on
+//   standard error, and exit status 255, since the output is incomplete.
+// - A redirected standard input that cannot be read is at its end.
+
 #include "console/terminal.h"
 
 #include <fcntl.h>
