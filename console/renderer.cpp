@@ -141,12 +141,6 @@ std::string Renderer::Move(int row, int column) const {
       consider(cub);
     }
   };
-  // From the start of the row, after a carriage return.
-  auto fromLineStart = [&](std::string vertical) {
-    std::string candidate = std::move(vertical);
-    horizontal(candidate, 0);
-  };
-
   const int dr = row - row_;
   std::string vertical;
   if (dr > 0) AppendCounted(vertical, dr, 'B');
@@ -154,10 +148,10 @@ std::string Renderer::Move(int row, int column) const {
 
   if (!pending_) horizontal(vertical, column_);
   // A carriage return first: also the only safe start from a pending wrap.
-  fromLineStart("\r" + vertical);
+  horizontal("\r" + vertical, 0);
   if (dr > 0 && row <= textBottom && row_ < textBottom) {
     // Line feeds inside the scroll region move down without scrolling.
-    fromLineStart("\r" + std::string(static_cast<std::size_t>(dr), '\n'));
+    horizontal("\r" + std::string(static_cast<std::size_t>(dr), '\n'), 0);
   }
   return best;
 }
