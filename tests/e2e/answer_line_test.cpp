@@ -151,6 +151,45 @@ TEST(LongLine, WrapsOverRowsAndScrollsTheTextArea) {
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBondQuestion, "4.95")));
 }
 
+// A line that runs over two rows: the cursor keys cross the row boundary,
+// an insertion at the start pushes the text over it, and a line that ends
+// exactly at the last column grows onto the next row without gaps.
+TEST(LongLine, EditingAcrossTheRowBoundary) {
+  auto session = StartMorvel();
+  ASSERT_TRUE(AwaitFirstQuestion(*session));
+  std::string line;
+  for (int i = 0; i < 10; ++i) line += "abcdefghij";
+  session->Burst(line);
+  ASSERT_TRUE(session->WaitForCursor({14, 69})) << session->Dump();
+  session->Type("<home>");
+  ASSERT_TRUE(session->WaitForCursor({13, 49})) << session->Dump();
+  session->Type("<end>");
+  ASSERT_TRUE(session->WaitForCursor({14, 69})) << session->Dump();
+  std::string lefts;
+  for (int i = 0; i < 70; ++i) lefts += "<left>";
+  session->Burst(lefts);
+  ASSERT_TRUE(session->WaitForCursor({13, 79})) << session->Dump();
+
+  session->Type("<home><ins>Z");
+  const std::string shifted = "Z" + line;
+  ASSERT_TRUE(session->WaitForRowText(14, shifted.substr(31))) << session->Dump();
+  EXPECT_EQ(session->Row(13), BillAnswerRow(shifted.substr(0, 31)));
+  EXPECT_EQ(session->Cursor(), (CursorPos{13, 50}));
+
+  // Back to exactly one full row, then across the boundary again.
+  session->Type("<end>");
+  std::string backspaces;
+  for (int i = 0; i < 70; ++i) backspaces += "<bs>";
+  session->Burst(backspaces);
+  ASSERT_TRUE(session->WaitFor([&] { return session->Row(14).empty(); })) << session->Dump();
+  EXPECT_EQ(session->Row(13), BillAnswerRow(shifted.substr(0, 31)));
+  session->Type("yz");
+  ASSERT_TRUE(session->WaitForCursor({14, 2})) << session->Dump();
+  EXPECT_EQ(session->Row(13), BillAnswerRow(shifted.substr(0, 31)));
+  EXPECT_EQ(session->Row(14), "yz");
+  EXPECT_EQ(session->Bells(), 0);
+}
+
 TEST(Keys, KeysWithoutAMeaningBeepAndFunctionKeysDoNothing) {
   struct Row {
     std::string key;

@@ -12,22 +12,27 @@
 namespace morvel::e2e {
 namespace {
 
-TEST(FirstScreen, BannerThenFirstQuestionWithItsDefault) {
-  auto session = StartMorvel();
+class FirstScreen : public ::testing::TestWithParam<int> {};
+
+// At 76 columns the last banner line exactly fills its row; the line end
+// after it must not leave an empty row, so the screen is the same as at 80.
+TEST_P(FirstScreen, BannerThenFirstQuestionWithItsDefault) {
+  auto session = StartMorvel(25, GetParam());
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   ASSERT_TRUE(session->WaitQuiet(Millis(100)));
 
   ExpectBanner(*session);
   EXPECT_EQ(session->Row(12), "");
-  // The blank after "?" is written: it is part of the row, not trailing air.
-  EXPECT_EQ(session->RawRow(13).substr(0, 50), Question(kBillQuestion, "4.55") + " ");
+  EXPECT_EQ(session->Row(13), Trimmed(Question(kBillQuestion, "4.55")));
   EXPECT_EQ(session->Cursor(), (CursorPos{13, 49}));
   for (int row = 14; row < 25; ++row) EXPECT_EQ(session->Row(row), "") << "row " << row;
   EXPECT_TRUE(session->CursorVisible());
   EXPECT_EQ(session->Bells(), 0);
 }
 
-TEST(FirstScreen, StartsOnAClearedScreen) {
+INSTANTIATE_TEST_SUITE_P(E2e, FirstScreen, ::testing::Values(80, 76));
+
+TEST(Start, OnAClearedScreen) {
   // Whatever was on the terminal before is gone, and the banner begins at
   // the top-left corner however the cursor stood.
   SessionOptions options;
@@ -41,7 +46,7 @@ TEST(FirstScreen, StartsOnAClearedScreen) {
 
 // The text area is every row but the last, whatever the height: on a
 // 10-row terminal the banner scrolls away above a blank last row.
-TEST(FirstScreen, ShortTerminalScrollsTheRowsAboveTheLast) {
+TEST(Start, ShortTerminalScrollsTheRowsAboveTheLast) {
   auto session = StartMorvel(10, 80);
   ASSERT_TRUE(AwaitPrompt(*session, 8, Question(kBillQuestion, "4.55")));
   std::vector<std::string> expected(kBannerExceptAddress.begin() + kAddressRow + 1,
@@ -54,7 +59,7 @@ TEST(FirstScreen, ShortTerminalScrollsTheRowsAboveTheLast) {
 
 // 40 columns: the long banner lines wrap, " 4.55 " no longer fits after
 // "... (%) [" and moves to the next row, and so do the report's tails.
-TEST(FirstScreen, NarrowTerminalMovesItemsThatDoNotFit) {
+TEST(Start, NarrowTerminalMovesItemsThatDoNotFit) {
   auto session = StartMorvel(25, 40);
   const std::string billPrompt = " 4.55 ] ? ";
   ASSERT_TRUE(AwaitPrompt(*session, 18, billPrompt));

@@ -110,6 +110,26 @@ TEST(Passes, ModelTableTypedInOverFivePasses) {
   EXPECT_EQ(session->Row(22), std::string(kAgainQuestion) + "yes");
 }
 
+// Each question offers the value last used in the free number form: a
+// negative one shows its sign inside the bracket, a small one its exponent.
+TEST(Passes, DefaultsOfTheNextPassInTheFreeNumberForm) {
+  auto session = StartMorvel();
+  ASSERT_TRUE(AwaitFirstQuestion(*session));
+  session->Type("-1.5<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 14, Question(kBondQuestion, "4.95")));
+  session->Type("-1.25<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 15, Question(kFundsQuestion, "5")));
+  session->Type("1e-8<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 21, kAgainQuestion));
+  session->Type("<enter>");
+  const std::string bill = std::string(kBillQuestion) + " [-1.5 ] ? ";
+  ASSERT_TRUE(AwaitPrompt(*session, 23, bill));
+  session->Type("<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 23, std::string(kBondQuestion) + " [-1.25 ] ? "));
+  session->Type("<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kFundsQuestion, "1E-08")));
+}
+
 // Other answers to the again-question that end the program.
 TEST(Passes, AgainAnswersOtherThanYEnd) {
   for (const std::string answer : {"N", "YES", "x"}) {
