@@ -64,6 +64,25 @@ INSTANTIATE_TEST_SUITE_P(E2e, Faults,
                              FaultCase{"OverflowInModel", {"", "20000", ""}, "Overflow"}),
                          [](const auto& p) { return p.param.name; });
 
+// On the bottom row of the text area the report's line ends scroll the text
+// area like any other, and the last row stays clear.
+TEST(FaultReport, AtTheBottomRowScrollsIntoView) {
+  auto session = StartMorvel();
+  ASSERT_TRUE(FirstPassWithDefaults(*session));
+  session->Type("y<enter>");
+  ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBillQuestion, "4.55")));
+  session->Type("4.5 %<enter>");
+  ASSERT_TRUE(session->WaitForRowText(23, kHitAnyKey)) << session->Dump();
+  EXPECT_EQ(session->Row(19), Question(kBillQuestion, "4.55") + "4.5 %");
+  EXPECT_EQ(session->Row(20), "");
+  EXPECT_TRUE(std::regex_match(session->Row(21), FaultLine("Type mismatch"))) << session->Dump();
+  EXPECT_EQ(session->Row(22), "");
+  EXPECT_EQ(session->Row(24), "");
+  const auto status = HitAnyKey(*session);
+  ASSERT_TRUE(status) << session->Dump();
+  EXPECT_TRUE(status->ExitedWith(255)) << status->Describe();
+}
+
 TEST(HitAnyKey, IgnoresKeysTypedBeforeItWasShown) {
   auto session = StartMorvel();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
