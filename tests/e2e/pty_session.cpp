@@ -241,6 +241,18 @@ struct PtySession::Emulator {
 
 PtySession::PtySession(SessionOptions options) : options_(std::move(options)) {
   if (options_.program.empty()) throw std::invalid_argument("no program to run");
+  try {
+    Launch();
+  } catch (...) {
+    // No destructor runs for a constructor that throws.
+    for (int* fd : {&master_, &slave_, &stdinWriter_, &stopPipe_[0], &stopPipe_[1]}) {
+      CloseIfOpen(*fd);
+    }
+    throw;
+  }
+}
+
+void PtySession::Launch() {
   // A write to a pipe whose reader has gone must fail, not end the tests.
   ::signal(SIGPIPE, SIG_IGN);
 

@@ -190,6 +190,7 @@ class PtySession {
   static constexpr Millis kDefaultDeadline{5000};
 
  private:
+  void Launch();
   void ReadLoop();
   void Feed(const char* bytes, std::size_t length);
   bool Reap(bool block);
