@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "console/glyphs.h"
 #include "console/inline_renderer.h"
@@ -54,6 +55,7 @@ struct Console::Impl {
   Clock::time_point lastBytes{};
   bool bell = false;
   bool restored = false;
+  std::function<void(const Screen&)> observer;
 
   void ActOnBreak() {
     if (device.TakeBreak()) throw Break{};
@@ -90,6 +92,7 @@ struct Console::Impl {
       if (bytes.empty()) return;
       device.WriteDisplay(bytes);
       device.SetRestoreSequence(renderer.RestoreSequence());
+      if (observer) observer(screen);
     } else if (inlineDisplay) {
       if (bell) inlineBytes += '\a';
       bell = false;
@@ -300,6 +303,10 @@ void Console::EndAnswerLine(std::string_view line) {
 
 void Console::ToggleLabelRow() {
   if (impl_->fullScreen) impl_->screen.ToggleLabelRow();
+}
+
+void Console::SetUpdateObserver(std::function<void(const Screen&)> observer) {
+  impl_->observer = std::move(observer);
 }
 
 void Console::ReportFault(const Fault& fault) {

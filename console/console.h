@@ -7,6 +7,7 @@
 // interface: the dialogue speaks in items, keys and lines.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,8 @@ struct Break {};
 struct EndOfInput {};
 
 enum class CursorShape { Overwrite, Insert };
+
+class Screen;
 
 class Console {
  public:
@@ -67,6 +70,11 @@ class Console {
   void EndAnswerLine(std::string_view line);
   // The function-key label row on the last row, shown or hidden.
   void ToggleLabelRow();
+
+  // Called with the screen model after each update sent to the terminal, so
+  // that a test build can show what it means the terminal to look like. The
+  // program itself sets none.
+  void SetUpdateObserver(std::function<void(const Screen&)> observer);
 
   // The endings, called once from main.
   void ReportFault(const Fault& fault);
