@@ -3,7 +3,6 @@
 // the editing keys, insert mode's cursor and the function-key label row.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <ostream>
 #include <string>
