@@ -71,6 +71,13 @@ bench:
 	cmake --build $(BUILD) -j $(JOBS) --target morvel_bench
 	./$(BUILD)/bench/morvel_bench ./$(BUILD)/morvel
 
+# A long soak with a fresh seed, printed first so that a failure can be
+# replayed: `make soak SOAK_SECONDS=3600`.
+soak: build
+	@seed=$$(od -An -N4 -tu4 /dev/urandom | tr -d ' '); \
+	echo "soak seed $$seed ($(SOAK_SECONDS) s)"; \
+	./$(BUILD)/tests/soak/morvel_soak --seed $$seed --seconds $(SOAK_SECONDS)
+
 install: build
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 

@@ -1,0 +1,223 @@
+#include "key_streams.h"
+
+#include <array>
+
+#include "console/key_decoder.h"
+#include "key_spellings.h"
+
+namespace morvel::soak {
+namespace {
+
+// How much one burst holds, and the longest pause inside it: below the
+// program's Esc timeout, except where a lone Esc is meant.
+constexpr int kMaxPiecesPerWrite = 12;
+constexpr int kMaxWrites = 4;
+constexpr int kMaxPauseMs = 8;
+constexpr int kLoneEscPauseMs = 90;
+// A paste longer than the longest line (255).
+constexpr std::size_t kMinPaste = 256;
+constexpr std::size_t kMaxPaste = 700;
+
+bool Ends(const console::Key& key) {
+  return !key.extended && (key.code == console::kEnter || key.code == console::kCtrlC);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool EndsAnswerLine(std::string_view bytes) {
+  console::KeyDecoder decoder;
+  decoder.Feed(bytes);
+  for (;;) {
+    while (auto key = decoder.Take()) {
+      if (Ends(*key)) return true;
+    }
+    if (!decoder.HoldsPartial()) return false;
+    decoder.Idle(console::kEscapeTimeout);
+  }
+}
+
+Burst KeyStreams::NextBurst() {
+  Burst burst;
+  const auto writes = 1 + Below(kMaxWrites);
+  for (std::uint64_t w = 0; w < writes; ++w) {
+    std::string write;
+    const auto pieces = 1 + Below(kMaxPiecesPerWrite);
+    for (std::uint64_t p = 0; p < pieces; ++p) {
+      // A piece that would end the line here, alone or with what stands
+      // before it, is drawn again.
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        std::string piece = Piece();
+        if (!EndsAnswerLine(piece) && !EndsAnswerLine(write + piece)) {
+          write += piece;
+          break;
+        }
+      }
+    }
+    int pause = static_cast<int>(Below(kMaxPauseMs + 1));
+    // Now and then a lone Esc: the pause after it is what makes it one.
+    if (Chance(8)) {
+      write += '\x1b';
+      pause = kLoneEscPauseMs;
+    }
+    burst.writes.push_back(std::move(write));
+    burst.pausesMs.push_back(pause);
+  }
+  return burst;
+}
+
+std::string KeyStreams::Piece() {
+  const std::vector<std::string>& spellings = KeySpellings();
+  switch (Below(12)) {
+    case 0:
+    case 1:
+    case 2:
+      return PrintableRun(1 + Below(20));
+    case 3:
+      return Latin1(1 + Below(6));
+    case 4:
+    case 5:
+    case 6:
+      return spellings[Below(spellings.size())];
+    case 7:
+      return Chance(50) ? WideUtf8() : BadUtf8();
+    case 8:
+      return BrokenSequence();
+    case 9:
+      // A paste longer than the line, of text and Latin-1.
+      if (Chance(40)) {
+        const std::size_t length = kMinPaste + Below(kMaxPaste - kMinPaste);
+        std::string paste;
+        while (paste.size() < length) paste += Chance(90) ? PrintableRun(8) : Latin1(1);
+        return paste;
+      }
+      return PrintableRun(1 + Below(40));
+    case 10:
+      return "\x14";  // Ctrl+T: the label row on or off
+    default:
+      // Insert mode, then text into the middle of the line.
+      return "\x1b[2~\x1b[D\x1b[D" + PrintableRun(1 + Below(5));
+  }
+}
+
+std::string KeyStreams::PrintableRun(std::size_t length) {
+  std::string run;
+  for (std::size_t i = 0; i < length; ++i) run += static_cast<char>(0x20 + Below(0x7F - 0x20));
+  return run;
+}
+
+std::string KeyStreams::Latin1(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i)
+    AppendUtf8(out, static_cast<char32_t>(0x80 + Below(0x80)));
+  return out;
+}
+
+std::string KeyStreams::WideUtf8() {
+  static constexpr std::array<char32_t, 10> kSamples = {0x0100, 0x20AC,  0x2603,   0x65E5, 0xFFFD,
+                                                        0xFEFF, 0x1F600, 0x10FFFF, 0x0300, 0x200B};
+  std::string out;
+  if (Chance(50)) {
+    AppendUtf8(out, kSamples[Below(kSamples.size())]);
+  } else {
+    // Anything above Latin-1 that is a character, surrogates aside.
+    char32_t c = static_cast<char32_t>(0x100 + Below(0x10FFFF - 0x100));
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0x4E00;
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::string KeyStreams::BadUtf8() {
+  static constexpr std::array<std::string_view, 10> kBad = {
+      "\x80",              // a stray continuation byte
+      "\xbf\xbf",          // two
+      "\xc0\x80",          // an overlong NUL
+      "\xe0\x80\xaf",      // an overlong '/'
+      "\xed\xa0\x80",      // a surrogate
+      "\xf4\x90\x80\x80",  // above U+10FFFF
+      "\xf8\x88\x80\x80",  // a five-byte lead
+      "\xff",              // never in UTF-8
+      "\xe2\x82",          // cut short
+      "\xc3",              // a lead byte alone
+  };
+  std::string out(kBad[Below(kBad.size())]);
+  // What follows a cut-short character is read afresh.
+  if (Chance(50)) out += static_cast<char>('a' + Below(26));
+  return out;
+}
+
+std::string KeyStreams::BrokenSequence() {
+  std::string out = "\x1b";
+  switch (Below(7)) {
+    case 0:  // an unknown but well-formed CSI
+      out += "[" + std::to_string(Below(1000)) + ";" + std::to_string(Below(10)) +
+             static_cast<char>("GIJKLMNTXYZ`ehilmnpqrstvwxyz{|}"[Below(31)]);
+      break;
+    case 1:  // a CSI cut off by a control character or a high byte
+      out += "[1;" + std::to_string(Below(9));
+      out +=
+          static_cast<char>(std::array<char, 5>{'\x01', '\x7f', '\x14', '\x08', '\xc3'}[Below(5)]);
+      break;
+    case 2:  // longer than any sequence is taken
+      out += "[";
+      for (int i = 0; i < 40; ++i) out += static_cast<char>('0' + Below(10));
+      out += Chance(50) ? "~" : "";
+      break;
+    case 3:  // SS3 followed by something that is no key
+      out += "O";
+      out += static_cast<char>(std::array<char, 5>{'!', 'z', '1', '~', ' '}[Below(5)]);
+      break;
+    case 4:  // a private marker, a mouse report, a terminal's reply
+      out += std::array<std::string_view, 4>{"[?1;2c", "[<0;12;5M", "[M !!", "[12;40R"}[Below(4)];
+      break;
+    case 5:  // Esc Esc, then a key
+      out += "\x1b";
+      out += PrintableRun(1);
+      break;
+    default:  // a sequence whose rest never comes in this write
+      out += std::array<std::string_view, 4>{"[", "[1;", "O", "[27;5;"}[Below(4)];
+      break;
+  }
+  return out;
+}
+
+std::string KeyStreams::Answer(Question question) {
+  static constexpr std::array<std::string_view, 22> kRates = {
+      "4.55", "-1.5", "0",  "12.25", "3e1",  "&H10",  "abc", "",    " 1 2 ", ".5",      "7!",
+      "5%",   "2#",   "+3", "-0",    "1e-3", "\"8\"", "&O7", "1,2", "abc,",  "\"4\" x", "6.5D0"};
+  static constexpr std::array<std::string_view, 6> kAgain = {"y", "Y", "", "  y  ", "\"y\"", "y,"};
+  std::string answer = "\x15";  // Ctrl+U: whatever the burst left in the line goes
+  answer +=
+      question == Question::Rate ? kRates[Below(kRates.size())] : kAgain[Below(kAgain.size())];
+  answer += '\r';
+  return answer;
+}
+
+std::string KeyStreams::TypedAhead() {
+  static constexpr std::array<std::string_view, 6> kKeys = {"q",       "7",   "\x1b[D",
+                                                            "\x1b[2~", "w e", "\x14"};
+  std::string out;
+  const auto count = 1 + Below(4);
+  for (std::uint64_t i = 0; i < count; ++i) out += kKeys[Below(kKeys.size())];
+  return out;
+}
+
+}  // namespace morvel::soak

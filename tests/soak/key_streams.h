@@ -1,0 +1,61 @@
+#pragma once
+
+// Random but reproducible keyboard streams for the soak: the same seed gives
+// the same bytes, whatever the machine. A burst is a few writes with short
+// pauses between them, so that keys arrive while the program is still
+// drawing; it never ends the answer line (no Enter, no Ctrl+C, in any
+// spelling). Answers, which do, are asked for on their own.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvel::soak {
+
+struct Burst {
+  std::vector<std::string> writes;
+  std::vector<int> pausesMs;  // after each write
+};
+
+// The question an answer is for.
+enum class Question { Rate, Again };
+
+// Whether the keyboard's bytes `bytes` hold a key that ends the answer line
+// (Enter, Ctrl+M) or breaks it (Ctrl+C), decoded as the program decodes
+// them, with the keyboard going idle after them.
+bool EndsAnswerLine(std::string_view bytes);
+
+class KeyStreams {
+ public:
+  explicit KeyStreams(std::uint64_t seed) : random_(seed) {}
+
+  Burst NextBurst();
+  // Erases the line, then types an answer for `question` and Enter. The
+  // answers never end the program: numbers of modest size, text that reads
+  // as 0, the empty line, "y" in its forms, and a few lines that are turned
+  // away with "Redo from start".
+  std::string Answer(Question question);
+  // A few harmless keys typed right behind an answer, while the program is
+  // still writing its next question: thrown away, or typed into the next
+  // line. No parentheses, so that the question can still be told from the
+  // screen.
+  std::string TypedAhead();
+
+  // Uniform in [0, n).
+  std::uint64_t Below(std::uint64_t n) { return n == 0 ? 0 : random_() % n; }
+  bool Chance(int percent) { return Below(100) < static_cast<std::uint64_t>(percent); }
+
+ private:
+  std::string Piece();
+  std::string PrintableRun(std::size_t length);
+  std::string Latin1(std::size_t count);
+  std::string WideUtf8();
+  std::string BadUtf8();
+  std::string BrokenSequence();
+
+  std::mt19937_64 random_;
+};
+
+}  // namespace morvel::soak

@@ -1,0 +1,93 @@
+// The soak's streams: reproducible from the seed, never ending the answer
+// line by accident, and made of spellings the program really reads as keys.
+
+#include "key_streams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/key_decoder.h"
+#include "key_spellings.h"
+#include "output_vocabulary.h"
+
+namespace morvel::soak {
+namespace {
+
+std::vector<std::string> Stream(std::uint64_t seed, int bursts) {
+  KeyStreams streams(seed);
+  std::vector<std::string> out;
+  for (int i = 0; i < bursts; ++i) {
+    const Burst burst = streams.NextBurst();
+    std::string joined;
+    for (const std::string& w : burst.writes) joined += w;
+    out.push_back(joined);
+    out.push_back(streams.Answer(i % 2 == 0 ? Question::Rate : Question::Again));
+  }
+  return out;
+}
+
+TEST(KeyStreams, TheSeedDecidesEverything) {
+  EXPECT_EQ(Stream(42, 50), Stream(42, 50));
+  EXPECT_NE(Stream(42, 50), Stream(43, 50));
+}
+
+TEST(KeyStreams, TellsTheKeysThatEndTheLineInAnySpelling) {
+  const struct {
+    const char* bytes;
+    bool ends;
+  } cases[] = {
+      {"\r", true},        {"\x03", true},        {"\x1bOM", true},  // keypad Enter
+      {"\x1b[13u", true},  {"\x1b[99;5u", true},  {"\x1b[27;5;109~", true},
+      {"\x1b[3u", true},   {"ab\x1b[1;\r", true},  // a broken sequence, then Enter
+      {"\n", false},       {"\x1b[13;5u", false},  // Ctrl+J, Ctrl+Enter: nothing
+      {"\x1b\r", false},   {"\x1b[99;3u", false},  // Alt+Enter, Alt+c
+      {"\x1b[1;5", false}, {"\x1b[", false},      {"plain text", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EndsAnswerLine(c.bytes), c.ends) << Escaped(c.bytes);
+}
+
+// A spelling that decoded to nothing, to two keys or to an unknown one would
+// make the soak type something else than it says.
+TEST(KeyStreams, EverySpellingIsOneKnownKey) {
+  for (const std::string& spelling : KeySpellings()) {
+    console::KeyDecoder decoder;
+    decoder.Feed(spelling);
+    decoder.Idle(console::kEscapeTimeout);
+    std::vector<console::Key> keys;
+    while (auto key = decoder.Take()) keys.push_back(*key);
+    ASSERT_EQ(keys.size(), 1u) << Escaped(spelling);
+    EXPECT_FALSE(keys[0].extended && keys[0].ext == console::ExtendedKey::Unknown)
+        << Escaped(spelling);
+    EXPECT_FALSE(EndsAnswerLine(spelling)) << Escaped(spelling);
+  }
+}
+
+// Over a few hundred bursts the streams reach what the soak is for: pastes
+// longer than the line, lone Escs, bytes that are not UTF-8, and characters
+// beyond Latin-1; no burst ends the line.
+TEST(KeyStreams, BurstsReachEveryKindOfInputButNeverEndTheLine) {
+  KeyStreams streams(7);
+  bool longPaste = false, loneEsc = false, badUtf8 = false, wide = false;
+  for (int i = 0; i < 400; ++i) {
+    const Burst burst = streams.NextBurst();
+    std::string joined;
+    for (std::size_t w = 0; w < burst.writes.size(); ++w) {
+      const std::string& write = burst.writes[w];
+      joined += write;
+      longPaste = longPaste || write.size() > 300;
+      loneEsc = loneEsc || (write.ends_with('\x1b') && burst.pausesMs[w] > 50);
+      badUtf8 = badUtf8 || write.find('\xff') != std::string::npos;
+      wide = wide || write.find("\xe2\x82\xac") != std::string::npos;  // the euro sign
+    }
+    ASSERT_FALSE(EndsAnswerLine(joined)) << Escaped(joined);
+  }
+  EXPECT_TRUE(longPaste);
+  EXPECT_TRUE(loneEsc);
+  EXPECT_TRUE(badUtf8);
+  EXPECT_TRUE(wide);
+}
+
+}  // namespace
+}  // namespace morvel::soak
