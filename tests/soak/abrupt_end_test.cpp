@@ -29,6 +29,26 @@ std::string ProbeBinary() { return MORVEL_PROBE_PATH; }
   return ::testing::AssertionFailure() << status->Describe() << ", not " << strsignal(sig);
 }
 
+// At the first question, in insert mode, so that every change the program
+// makes to the terminal is in force when the end comes.
+void IntoInsertMode(PtySession& s) {
+  ASSERT_TRUE(AwaitFirstQuestion(s));
+  s.Type("12<ins>");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Shape() == CursorShape::Block && !s.CursorBlinking(); }))
+      << "no insert-mode cursor";
+  const termios during = s.TermiosNow();
+  ASSERT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "not in raw mode";
+}
+
+void ExpectTerminalPutBack(const PtySession& s) {
+  const termios after = s.TermiosNow();
+  EXPECT_TRUE(SameTermios(s.TermiosAtStart(), after))
+      << DescribeTermiosDifference(s.TermiosAtStart(), after);
+  EXPECT_TRUE(s.CursorVisible());
+  EXPECT_EQ(ShapeName(s.Shape()), ShapeName(CursorShape::Block));
+  EXPECT_TRUE(s.CursorBlinking()) << "the insert-mode block was left on";
+}
+
 class AbruptEnd : public ::testing::Test {
  protected:
   // SIGQUIT and the crashes dump core by default; not into the build tree.
@@ -38,26 +58,6 @@ class AbruptEnd : public ::testing::Test {
     setrlimit(RLIMIT_CORE, &none);
   }
   void TearDown() override { setrlimit(RLIMIT_CORE, &saved_); }
-
-  // At the first question, in insert mode, so that every change the program
-  // makes to the terminal is in force when the end comes.
-  static void IntoInsertMode(PtySession& s) {
-    ASSERT_TRUE(AwaitFirstQuestion(s));
-    s.Type("12<ins>");
-    ASSERT_TRUE(s.WaitFor([&] { return s.Shape() == CursorShape::Block && !s.CursorBlinking(); }))
-        << "no insert-mode cursor";
-    const termios during = s.TermiosNow();
-    ASSERT_EQ(during.c_lflag & (ICANON | ECHO), 0u) << "not in raw mode";
-  }
-
-  static void ExpectTerminalPutBack(const PtySession& s) {
-    const termios after = s.TermiosNow();
-    EXPECT_TRUE(SameTermios(s.TermiosAtStart(), after))
-        << DescribeTermiosDifference(s.TermiosAtStart(), after);
-    EXPECT_TRUE(s.CursorVisible());
-    EXPECT_EQ(ShapeName(s.Shape()), ShapeName(CursorShape::Block));
-    EXPECT_TRUE(s.CursorBlinking()) << "the insert-mode block was left on";
-  }
 
  private:
   rlimit saved_{};
@@ -76,7 +76,7 @@ TEST_P(Crashes, PutTheTerminalBackAndEndByTheSignal) {
   options.program = ProbeBinary();
   options.arguments = {"--crash", GetParam().name, "--when", "boom"};
   PtySession s(options);
-  IntoInsertMode(s);
+  ASSERT_NO_FATAL_FAILURE(IntoInsertMode(s));
   s.Burst("boom");
   const auto status = s.WaitExit();
   EXPECT_TRUE(EndedBy(status, GetParam().signal)) << s.Dump();
@@ -93,7 +93,7 @@ class Signals : public AbruptEnd, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Signals, FromOutsidePutTheTerminalBackAndEndByTheSignal) {
   auto s = StartMorvel();
-  IntoInsertMode(*s);
+  ASSERT_NO_FATAL_FAILURE(IntoInsertMode(*s));
   s->SendSignal(GetParam());
   EXPECT_TRUE(EndedBy(s->WaitExit(), GetParam())) << s->Dump();
   ExpectTerminalPutBack(*s);
@@ -132,9 +132,17 @@ constexpr long kWriteCall = 1;
 constexpr auto kLittleCpu = std::chrono::milliseconds(300);
 constexpr Millis kPromptly{3000};
 
-TEST_F(AbruptEnd, HangUpWhileWaitingForAKeyEndsPromptlyAndCheaply) {
+struct Waiting {
+  const char* name;
+  // Brings a fresh session to the wait.
+  void (*reach)(PtySession&);
+};
+
+class HangUpWhileWaiting : public AbruptEnd, public ::testing::WithParamInterface<Waiting> {};
+
+TEST_P(HangUpWhileWaiting, EndsPromptlyAndCheaply) {
   auto s = StartMorvel();
-  IntoInsertMode(*s);
+  ASSERT_NO_FATAL_FAILURE(GetParam().reach(*s));
   const auto from = std::chrono::steady_clock::now();
   s->HangUp();
   const auto status = s->WaitExit(kPromptly);
@@ -143,6 +151,18 @@ TEST_F(AbruptEnd, HangUpWhileWaitingForAKeyEndsPromptlyAndCheaply) {
   EXPECT_TRUE(EndedBy(status, SIGHUP));
   EXPECT_LT(status->CpuTime(), kLittleCpu);
 }
+
+INSTANTIATE_TEST_SUITE_P(Morvel, HangUpWhileWaiting,
+                         ::testing::Values(Waiting{"ForAnAnswer",
+                                                   [](PtySession& s) { IntoInsertMode(s); }},
+                                           Waiting{"ForHitAnyKey",
+                                                   [](PtySession& s) {
+                                                     IntoInsertMode(s);
+                                                     s.Type("<c-c>");
+                                                     ASSERT_TRUE(s.WaitForText(kHitAnyKey))
+                                                         << s.Dump();
+                                                   }}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(AbruptEnd, HangUpWhileWritingEndsPromptlyAndCheaply) {
   auto s = StartMorvel(60, 200);

@@ -135,10 +135,11 @@ int main(int argc, char** argv) {
     setrlimit(RLIMIT_CORE, &none);
   }
 
+  // Outlives the console, whose last update may come from its destructor.
+  std::uint64_t sequence = 0;
   morvel::console::Terminal terminal;
   morvel::console::Console console(terminal);
   if (snapshots || crash != nullptr) {
-    std::uint64_t sequence = 0;
     console.SetUpdateObserver([&](const morvel::console::Screen& screen) {
       if (snapshots) WriteSnapshot(morvel::soak::EncodeSnapshot(screen, ++sequence));
       if (crash != nullptr && ScreenShows(screen, trigger)) crash();

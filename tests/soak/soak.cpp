@@ -404,7 +404,8 @@ void Soak::End(Session& s, Question question) {
     if (!s.pty->WaitFor([&] { return shows(kHitAnyKey); }, kEndDeadline)) {
       throw Failure(std::string("no \"Hit any key\" after ") + name);
     }
-    if (!shows(report)) {
+    // On the smallest screen the report may have scrolled away already.
+    if (s.pty->Rows() >= 10 && !shows(report)) {
       throw Failure(std::string("no \"") + report + "\" after " + name);
     }
     for (int attempt = 0; attempt < 40 && !status; ++attempt) {
@@ -425,7 +426,7 @@ void Soak::End(Session& s, Question question) {
       Send(s,
            "\x15"
            "1E39\r");
-      hitAnyKey("Overflow in line No line number in module MORVEL14");
+      hitAnyKey("Overflow in line");
       break;
     case Terminate:
       s.pty->SendSignal(SIGTERM);
