@@ -94,13 +94,19 @@ TEST(Figures, MediansOfOddEvenAndNoValues) {
 }
 
 TEST(Figures, TheLargestCostDecidesAndATimeoutIsNeverAPass) {
-  std::vector<KeyCost> costs{{1, 1, 1, true}, {7, 1, 7, true}, {1, 1, 1, true}};
+  std::vector<KeyCost> costs{
+      {1, 1, 1, true, "a"}, {7, 1, 7, true, "\x1b[2Pb"}, {1, 1, 1, true, "c"}};
+  EXPECT_EQ(Summarize(costs).costliestSeen, "\x1b[2Pb");
   EXPECT_EQ(KeyCostRow("s", "f", Summarize(costs), 6).verdict, Verdict::Fail);
   EXPECT_EQ(KeyCostRow("s", "f", Summarize(costs), 7).verdict, Verdict::Pass);
   EXPECT_EQ(KeyCostRow("s", "f", Summarize(costs), std::nullopt).verdict, Verdict::Info);
-  costs.push_back({0, 0, 0, false});
+  costs.push_back({0, 0, 0, false, ""});
   EXPECT_EQ(KeyCostRow("s", "f", Summarize(costs), 100).verdict, Verdict::NoFigure);
   EXPECT_EQ(KeyCostRow("s", "f", Summarize({}), 100).verdict, Verdict::NoFigure);
+}
+
+TEST(Figures, ShowsTerminalOutputReadably) {
+  EXPECT_EQ(Readable("\x1b[@A\r\n\b\x07\x7f ok"), "\\e[@A\\r\\n\\b\\x07\\x7F ok");
 }
 
 }  // namespace

@@ -12,6 +12,9 @@ CostSummary Summarize(const std::vector<KeyCost>& costs) {
   for (const KeyCost& cost : costs) {
     if (!cost.settled) ++summary.unsettled;
     bytes.push_back(cost.bytes);
+    if (cost.bytes > summary.maxBytes || summary.costliestSeen.empty()) {
+      summary.costliestSeen = cost.seen;
+    }
     summary.maxBytes = std::max(summary.maxBytes, cost.bytes);
     summary.maxWrites = std::max(summary.maxWrites, cost.writes);
     summary.maxReceived = std::max(summary.maxReceived, cost.received);
@@ -30,6 +33,37 @@ std::optional<double> Median(std::vector<double> values) {
   const std::size_t middle = values.size() / 2;
   if (values.size() % 2 == 1) return values[middle];
   return (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string Readable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\x1b':
+        out += "\\e";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7f) {
+          constexpr char kHex[] = "0123456789ABCDEF";
+          out += "\\x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
 }
 
 int LineGeometry::RowOf(std::size_t position) const {

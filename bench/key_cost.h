@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvel::bench {
@@ -15,6 +17,7 @@ struct KeyCost {
   std::uint64_t writes = 0;    // write calls it made
   std::uint64_t received = 0;  // bytes read from the terminal's master side
   bool settled = false;        // false: the deadline passed first
+  std::string seen;            // what came out of the terminal for it
 };
 
 struct CostSummary {
@@ -27,6 +30,7 @@ struct CostSummary {
   std::uint64_t totalBytes = 0;
   std::uint64_t totalWrites = 0;
   std::uint64_t totalReceived = 0;
+  std::string costliestSeen;  // what the costliest key drew
 };
 
 CostSummary Summarize(const std::vector<KeyCost>& costs);
@@ -34,6 +38,10 @@ CostSummary Summarize(const std::vector<KeyCost>& costs);
 // The median of the values; the mean of the middle two for an even count.
 // Nothing for none.
 std::optional<double> Median(std::vector<double> values);
+
+// Terminal output made readable: escape as \e, control characters as \r,
+// \n, \b or \xHH, everything else as it is.
+std::string Readable(std::string_view bytes);
 
 // Where an answer line stands on the screen: it begins at `startColumn` of
 // its first row (0-based) and runs on over the rows below, `columns` wide.

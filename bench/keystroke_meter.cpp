@@ -49,6 +49,10 @@ bool WaitSettled(e2e::PtySession& session, std::uint64_t readAtLeast, e2e::Milli
   return false;
 }
 
+KeystrokeMeter::KeystrokeMeter(e2e::PtySession& session) : session_(session) {
+  session_.KeepTranscript(true);
+}
+
 KeyCost KeystrokeMeter::Send(std::string_view bytes) {
   KeyCost cost;
   if (stuck_) return cost;
@@ -59,6 +63,7 @@ KeyCost KeystrokeMeter::Send(std::string_view bytes) {
     return cost;
   }
   const std::size_t receivedBefore = session_.BytesReceived();
+  session_.TakeTranscript();  // what came before this key
   session_.Write(bytes);
   cost.settled = WaitSettled(session_, before->rchar + bytes.size(), kDeadline);
   const auto after = ReadIo(pid);
@@ -70,6 +75,7 @@ KeyCost KeystrokeMeter::Send(std::string_view bytes) {
   cost.bytes = after->wchar - before->wchar;
   cost.writes = after->syscw - before->syscw;
   cost.received = session_.BytesReceived() - receivedBefore;
+  cost.seen = session_.TakeTranscript();
   stuck_ = !cost.settled;
   return cost;
 }

@@ -17,7 +17,8 @@ namespace morvel::bench {
 
 class KeystrokeMeter {
  public:
-  explicit KeystrokeMeter(e2e::PtySession& session) : session_(session) {}
+  // Keeps the session's transcript from now on, to tell what each key drew.
+  explicit KeystrokeMeter(e2e::PtySession& session);
 
   // Writes `bytes` in one write (a key, or a paste) and waits for the program
   // to have dealt with all of it. Once a key has timed out, the program is

@@ -113,7 +113,16 @@ class Run {
 
   void Row(std::string figure, const std::vector<KeyCost>& costs,
            std::optional<std::uint64_t> target) {
-    report_.rows.push_back(KeyCostRow(scenario_, std::move(figure), Summarize(costs), target));
+    const CostSummary summary = Summarize(costs);
+    TableRow row = KeyCostRow(scenario_, figure, summary, target);
+    if (row.verdict == Verdict::Fail) Explain(figure, summary.costliestSeen);
+    report_.rows.push_back(std::move(row));
+  }
+
+  // Says what a key that missed its target drew.
+  void Explain(const std::string& figure, std::string_view seen) {
+    report_.notes.push_back(scenario_ + ", " + figure + ": the costliest drew \"" + Readable(seen) +
+                            "\"");
   }
 
  private:
@@ -233,6 +242,9 @@ void Paste(const std::string& program, Report& report) {
                                                  : Verdict::Fail;
   report.rows.push_back(bytes);
   report.rows.push_back(writes);
+  if (bytes.verdict == Verdict::Fail || writes.verdict == Verdict::Fail) {
+    run.Explain("the paste", cost.seen);
+  }
   run.CheckLine(text, text.size());
 }
 
