@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "process_cpu.h"
 
 namespace morvel::e2e {
 namespace {
@@ -129,7 +130,8 @@ constexpr long kWriteCall = 1;
   return ::testing::AssertionFailure() << "the program never blocked writing to the terminal";
 }
 
-constexpr auto kLittleCpu = std::chrono::milliseconds(300);
+// What ending may cost after the hang-up; /proc counts in clock ticks.
+constexpr auto kLittleCpu = std::chrono::milliseconds(100);
 constexpr Millis kPromptly{3000};
 
 struct Waiting {
@@ -143,13 +145,15 @@ class HangUpWhileWaiting : public AbruptEnd, public ::testing::WithParamInterfac
 TEST_P(HangUpWhileWaiting, EndsPromptlyAndCheaply) {
   auto s = StartMorvel();
   ASSERT_NO_FATAL_FAILURE(GetParam().reach(*s));
+  const auto cpuBefore = soak::ProcessCpuTime(s->Pid());
+  ASSERT_TRUE(cpuBefore);
   const auto from = std::chrono::steady_clock::now();
   s->HangUp();
   const auto status = s->WaitExit(kPromptly);
   ASSERT_TRUE(status) << "still running after the hang-up";
   EXPECT_LT(std::chrono::steady_clock::now() - from, kPromptly);
   EXPECT_TRUE(EndedBy(status, SIGHUP));
-  EXPECT_LT(status->CpuTime(), kLittleCpu);
+  EXPECT_LT(status->CpuTime() - *cpuBefore, kLittleCpu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Morvel, HangUpWhileWaiting,
@@ -168,11 +172,13 @@ TEST_F(AbruptEnd, HangUpWhileWritingEndsPromptlyAndCheaply) {
   auto s = StartMorvel(60, 200);
   ASSERT_TRUE(s->WaitForText("? "));
   ASSERT_TRUE(BlockInWrite(*s));
+  const auto cpuBefore = soak::ProcessCpuTime(s->Pid());
+  ASSERT_TRUE(cpuBefore);
   s->HangUp();
   const auto status = s->WaitExit(kPromptly);
   ASSERT_TRUE(status) << "still running after the hang-up";
   EXPECT_TRUE(EndedBy(status, SIGHUP));
-  EXPECT_LT(status->CpuTime(), kLittleCpu);
+  EXPECT_LT(status->CpuTime() - *cpuBefore, kLittleCpu);
 }
 
 // A terminal that takes no more output but is still there: the restoring

@@ -62,9 +62,10 @@ void AddCodePointKeys(std::vector<std::string>& out) {
     }
     if (!endsLine) out.push_back(std::string(kCsi) + Number(c) + ";5;" + Number(c) + "u");
   }
-  // Tab, Backspace, Esc and Enter with modifiers (Ctrl+Enter does nothing).
+  // Tab, Backspace, Esc and Enter with modifiers (Ctrl+Enter does nothing,
+  // Alt+Enter beeps; Shift+Enter is Enter and left out).
   for (std::string_view s : {"9u", "9;2u", "9;5u", "127u", "127;3u", "8;5u", "27u", "13;5u",
-                             "13;2u", "13;3u", "32;5u", "27;5;13~", "27;2;9~"}) {
+                             "13;3u", "32;5u", "27;5;13~", "27;2;9~"}) {
     out.push_back(std::string(kCsi) + std::string(s));
   }
   // The application keypad: = * + , - . / 0..9 (its Enter, SS3 M, is left out).

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/key_decoder.h"
+#include "dialogue/answer_editor.h"
 #include "key_spellings.h"
 
 namespace morvel::soak {
@@ -18,8 +19,11 @@ constexpr int kLoneEscPauseMs = 90;
 constexpr std::size_t kMinPaste = 256;
 constexpr std::size_t kMaxPaste = 700;
 
+// As the answer line takes the key: Shift+Enter is Enter there, for one.
 bool Ends(const console::Key& key) {
-  return !key.extended && (key.code == console::kEnter || key.code == console::kCtrlC);
+  dialogue::AnswerEditor editor;
+  const dialogue::EditOutcome outcome = editor.Apply(key);
+  return outcome == dialogue::EditOutcome::Submit || outcome == dialogue::EditOutcome::Break;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -55,6 +59,18 @@ bool EndsAnswerLine(std::string_view bytes) {
 }
 
 Burst KeyStreams::NextBurst() {
+  // A piece cut off at the end of one write may be completed by the next one
+  // when the program reads them together: the burst as a whole must not end
+  // the line either.
+  for (;;) {
+    Burst burst = BurstOfWrites();
+    std::string joined;
+    for (const std::string& write : burst.writes) joined += write;
+    if (!EndsAnswerLine(joined)) return burst;
+  }
+}
+
+Burst KeyStreams::BurstOfWrites() {
   Burst burst;
   const auto writes = 1 + Below(kMaxWrites);
   for (std::uint64_t w = 0; w < writes; ++w) {

@@ -23,8 +23,9 @@ struct Burst {
 enum class Question { Rate, Again };
 
 // Whether the keyboard's bytes `bytes` hold a key that ends the answer line
-// (Enter, Ctrl+M) or breaks it (Ctrl+C), decoded as the program decodes
-// them, with the keyboard going idle after them.
+// (Enter in any spelling, Shift+Enter, Ctrl+M) or breaks it (Ctrl+C), decoded
+// and taken as the program takes them, with the keyboard going idle after
+// them.
 bool EndsAnswerLine(std::string_view bytes);
 
 class KeyStreams {
@@ -48,6 +49,7 @@ class KeyStreams {
   bool Chance(int percent) { return Below(100) < static_cast<std::uint64_t>(percent); }
 
  private:
+  Burst BurstOfWrites();
   std::string Piece();
   std::string PrintableRun(std::size_t length);
   std::string Latin1(std::size_t count);

@@ -38,12 +38,13 @@ TEST(KeyStreams, TellsTheKeysThatEndTheLineInAnySpelling) {
     const char* bytes;
     bool ends;
   } cases[] = {
-      {"\r", true},        {"\x03", true},        {"\x1bOM", true},  // keypad Enter
-      {"\x1b[13u", true},  {"\x1b[99;5u", true},  {"\x1b[27;5;109~", true},
-      {"\x1b[3u", true},   {"ab\x1b[1;\r", true},  // a broken sequence, then Enter
-      {"\n", false},       {"\x1b[13;5u", false},  // Ctrl+J, Ctrl+Enter: nothing
-      {"\x1b\r", false},   {"\x1b[99;3u", false},  // Alt+Enter, Alt+c
-      {"\x1b[1;5", false}, {"\x1b[", false},      {"plain text", false},
+      {"\r", true},         {"\x03", true},          {"\x1bOM", true},  // keypad Enter
+      {"\x1b[13u", true},   {"\x1b[99;5u", true},    {"\x1b[27;5;109~", true},
+      {"\x1b[3u", true},    {"ab\x1b[1;\r", true},    // a broken sequence, then Enter
+      {"\x1b[13;2u", true}, {"\x1b[27;2;13~", true},  // Shift+Enter is Enter
+      {"\n", false},        {"\x1b[13;5u", false},    // Ctrl+J, Ctrl+Enter: nothing
+      {"\x1b\r", false},    {"\x1b[99;3u", false},    // Alt+Enter, Alt+c
+      {"\x1b[1;5", false},  {"\x1b[", false},        {"plain text", false},
   };
   for (const auto& c : cases) EXPECT_EQ(EndsAnswerLine(c.bytes), c.ends) << Escaped(c.bytes);
 }

@@ -44,6 +44,7 @@
 #include "key_streams.h"
 #include "model_snapshot.h"
 #include "output_vocabulary.h"
+#include "process_cpu.h"
 #include "pty_session.h"
 
 namespace morvel::soak {
@@ -71,7 +72,7 @@ constexpr Millis kEndDeadline{10000};
 constexpr Millis kMatchGrace{1500};
 // A hang-up must end the program promptly and cheaply.
 constexpr Millis kHangUpDeadline{5000};
-constexpr std::chrono::microseconds kHangUpCpu{500000};
+constexpr std::chrono::microseconds kHangUpCpu{200000};
 
 constexpr char kHitAnyKey[] = "Hit any key to return to system";
 
@@ -433,13 +434,13 @@ void Soak::End(Session& s, Question question) {
       status = s.pty->WaitExit(kEndDeadline);
       break;
     case HangUp: {
-      const auto from = Clock::now();
+      const auto before = ProcessCpuTime(s.pty->Pid());
       s.pty->HangUp();
       status = s.pty->WaitExit(kHangUpDeadline);
-      if (status && status->CpuTime() > kHangUpCpu) {
-        throw Failure("a hang-up cost " + std::to_string(status->CpuTime().count()) + " us of CPU");
+      if (status && before && status->CpuTime() - *before > kHangUpCpu) {
+        throw Failure("the hang-up cost " + std::to_string((status->CpuTime() - *before).count()) +
+                      " us of CPU");
       }
-      (void)from;
       break;
     }
   }
