@@ -1,6 +1,8 @@
 # A thin layer over CMake: `make run` and `make test` are all a newcomer needs.
 
 BUILD        ?= build
+# `make run` builds the program alone, so it needs none of the test packages.
+RUN_BUILD    ?= build-run
 ASAN_BUILD   ?= build-asan
 FUZZ_BUILD   ?= build-fuzz
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
@@ -15,12 +17,16 @@ WERROR := $(if $(filter true,$(CI)),ON,OFF)
 
 PACKAGES := cmake make g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev
 
-.PHONY: all run test deps build asan fuzz-build fuzz-smoke fuzz bench soak install clean
+.PHONY: all run program test deps build asan fuzz-build fuzz-smoke fuzz bench soak install clean
 
 all: build
 
-run: build
-	@./$(BUILD)/morvel
+run: program
+	@./$(RUN_BUILD)/morvel
+
+program:
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target morvel
 
 test: deps
 	$(MAKE) --no-print-directory build
@@ -78,8 +84,8 @@ soak: build
 	echo "soak seed $$seed ($(SOAK_SECONDS) s)"; \
 	./$(BUILD)/tests/soak/morvel_soak --seed $$seed --seconds $(SOAK_SECONDS)
 
-install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+install: program
+	cmake --install $(RUN_BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
