@@ -339,7 +339,7 @@ void Soak::CheckStillAnswering(Session& s) {
 }
 
 // The question being asked, from the model once the answer line has started:
-// the last question mark of the form "(%)" or "(Y/N)" before the cursor.
+// the last "(%)" or "(Y/N)" before the cursor.
 // After "Redo from start" on a tiny screen the question may have scrolled
 // away; it is then still the one before.
 Question Soak::AwaitQuestion(Session& s, std::optional<Question> previous) {
