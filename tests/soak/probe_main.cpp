@@ -10,7 +10,8 @@
 //                       SIGILL (an invalid instruction), SIGABRT (abort()).
 //                       TEXT is "boom" unless given.
 //
-// Nothing else differs from morvel.
+// Nothing else differs from morvel: the same program runs, with the same
+// endings.
 
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -26,14 +27,12 @@
 #include "console/console.h"
 #include "console/screen.h"
 #include "console/terminal.h"
-#include "dialogue/calculator.h"
-#include "fault/fault.h"
+#include "dialogue/program.h"
 #include "model_snapshot.h"
 
 namespace {
 
 constexpr int kSnapshotFd = 3;
-constexpr int kFaultStatus = 255;
 constexpr int kUsageStatus = 2;
 
 // The faults are real ones, so that the program's own fatal-signal path is
@@ -91,21 +90,6 @@ void WriteSnapshot(const std::string& bytes) {
   }
 }
 
-int Run(morvel::console::Console& console) {
-  try {
-    morvel::dialogue::RunCalculator(console);
-  } catch (const morvel::Fault& fault) {
-    console.ReportFault(fault);
-    return kFaultStatus;
-  } catch (const morvel::console::Break&) {
-    console.ReportBreak();
-    return 0;
-  } catch (const morvel::console::EndOfInput&) {
-  }
-  console.Finish();
-  return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,5 +129,5 @@ int main(int argc, char** argv) {
       if (crash != nullptr && ScreenShows(screen, trigger)) crash();
     });
   }
-  return Run(console);
+  return morvel::dialogue::RunProgram(console);
 }
