@@ -10,23 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/banner.h"
+
 namespace {
 
-constexpr std::string_view kLines[] = {
-    " MORVEL v1.4, 17 November 2006",
-    "",
-    " PROBABILITY OF RECESSION IN NEXT 12 MONTHS CALCULATOR",
-    " MORVEL'S MODEL A & B",
-    "",
-    " GET 13 WEEK MOVING AVERAGES AT WWW.STOCKCHARTS.COM",
-    " 10 YEAR YIELD RATE:    $UST10Y & $TNX",
-    " 3 MONTH YIELD RATE:    $UST3M",
-    " 3 MONTH DISCOUNT RATE: $IRX",
-    " CALCULATIONS NEED A 13 WEEK OR 3 MONTH MOVING AVERAGE OF $TNX & $IRX",
-    "",
-    " 13 WEEK M.A. MODEL B VALUES > 50% TO 55% INDICATE THERE WILL BE A RECESSION",
-    "",
-};
 constexpr std::string_view kQuestion = "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? ";
 
 bool WriteAll(std::string_view bytes) {
@@ -42,10 +29,11 @@ bool WriteAll(std::string_view bytes) {
 
 int main() {
   std::string screen = "\x1b[H\x1b[2J";
-  for (std::string_view line : kLines) {
+  for (std::string_view line : morvel::dialogue::kBanner) {
     screen += line;
     screen += "\r\n";
   }
+  screen += "\r\n";  // the empty line before the first question
   screen += kQuestion;
   if (!WriteAll(screen)) return 1;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/banner.h"
 #include "dialogue/entry.h"
 #include "dialogue/number_forms.h"
 #include "fault/float_store.h"
@@ -11,21 +12,6 @@
 
 namespace morvel::dialogue {
 namespace {
-
-constexpr std::string_view kBanner[] = {
-    " MORVEL v1.4, 17 November 2006",
-    "",
-    " PROBABILITY OF RECESSION IN NEXT 12 MONTHS CALCULATOR",
-    " MORVEL'S MODEL A & B",
-    "",
-    " GET 13 WEEK MOVING AVERAGES AT WWW.STOCKCHARTS.COM",
-    " 10 YEAR YIELD RATE:    $UST10Y & $TNX",
-    " 3 MONTH YIELD RATE:    $UST3M",
-    " 3 MONTH DISCOUNT RATE: $IRX",
-    " CALCULATIONS NEED A 13 WEEK OR 3 MONTH MOVING AVERAGE OF $TNX & $IRX",
-    "",
-    " 13 WEEK M.A. MODEL B VALUES > 50% TO 55% INDICATE THERE WILL BE A RECESSION",
-};
 
 void WriteReportLine(console::Console& console, float probability, std::string_view label) {
   console.WriteLine();

@@ -5,6 +5,7 @@
 #include "console/key_decoder.h"
 #include "dialogue/answer_editor.h"
 #include "key_spellings.h"
+#include "support/utf8.h"
 
 namespace morvel::soak {
 namespace {
@@ -24,24 +25,6 @@ bool Ends(const console::Key& key) {
   dialogue::AnswerEditor editor;
   const dialogue::EditOutcome outcome = editor.Apply(key);
   return outcome == dialogue::EditOutcome::Submit || outcome == dialogue::EditOutcome::Break;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -142,7 +125,7 @@ std::string KeyStreams::PrintableRun(std::size_t length) {
 std::string KeyStreams::Latin1(std::size_t count) {
   std::string out;
   for (std::size_t i = 0; i < count; ++i)
-    AppendUtf8(out, static_cast<char32_t>(0x80 + Below(0x80)));
+    testing::AppendUtf8(out, static_cast<char32_t>(0x80 + Below(0x80)));
   return out;
 }
 
@@ -151,12 +134,12 @@ std::string KeyStreams::WideUtf8() {
                                                         0xFEFF, 0x1F600, 0x10FFFF, 0x0300, 0x200B};
   std::string out;
   if (Chance(50)) {
-    AppendUtf8(out, kSamples[Below(kSamples.size())]);
+    testing::AppendUtf8(out, kSamples[Below(kSamples.size())]);
   } else {
     // Anything above Latin-1 that is a character, surrogates aside.
     char32_t c = static_cast<char32_t>(0x100 + Below(0x10FFFF - 0x100));
     if (c >= 0xD800 && c <= 0xDFFF) c = 0x4E00;
-    AppendUtf8(out, c);
+    testing::AppendUtf8(out, c);
   }
   return out;
 }
