@@ -88,6 +88,19 @@ struct EditCase {
   int bells;
 };
 
+// Runs each case on a new line and checks where it leaves the editor.
+void ExpectEach(const std::vector<EditCase>& cases) {
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session run;
+    run.Do(c.steps);
+    EXPECT_EQ(run.editor.line(), c.line);
+    EXPECT_EQ(run.editor.cursor(), c.cursor);
+    EXPECT_EQ(run.editor.mode(), c.mode);
+    EXPECT_EQ(run.bells, c.bells);
+  }
+}
+
 TEST(AnswerEditor, KeySequences) {
   const std::vector<EditCase> cases = {
       {"overwrite replaces", {Type("abc"), Press(kHome), Type("x")}, "xbc", 1, Overwrite, 0},
@@ -266,15 +279,7 @@ TEST(AnswerEditor, KeySequences) {
        Overwrite,
        1},
   };
-  for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Session run;
-    run.Do(c.steps);
-    EXPECT_EQ(run.editor.line(), c.line);
-    EXPECT_EQ(run.editor.cursor(), c.cursor);
-    EXPECT_EQ(run.editor.mode(), c.mode);
-    EXPECT_EQ(run.bells, c.bells);
-  }
+  ExpectEach(cases);
 }
 
 // The 255-character limit: every entry that would lengthen the line past it
@@ -309,15 +314,7 @@ TEST(AnswerEditor, LengthLimit) {
       {"Tab overwriting the last 7 of a full line would grow it",
        Concat({TypeFilled(255), Repeat(kLeft, 7), {Press(kTab)}}), k255, 248, Overwrite, 1},
   };
-  for (const EditCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    Session run;
-    run.Do(c.steps);
-    EXPECT_EQ(run.editor.line(), c.line);
-    EXPECT_EQ(run.editor.cursor(), c.cursor);
-    EXPECT_EQ(run.editor.mode(), c.mode);
-    EXPECT_EQ(run.bells, c.bells);
-  }
+  ExpectEach(cases);
 }
 
 TEST(AnswerEditor, BatchWithAControlCharacterIsRefused) {

@@ -118,20 +118,24 @@ inline void ExpectBanner(const PtySession& session) {
   EXPECT_EQ(rows, kBannerExceptAddress);
 }
 
-}  // namespace morvel::e2e
-
-namespace morvel::e2e {
-
-// The first pass of an 80x25 session with the start values accepted by
-// Enter, up to the again-question on row 21.
-inline ::testing::AssertionResult FirstPassWithDefaults(PtySession& session) {
+// The first pass of an 80x25 session, each question answered once it is
+// shown (an empty answer keeps the start value), up to the again-question on
+// row 21.
+inline ::testing::AssertionResult FirstPass(PtySession& session, const std::string& bill = "",
+                                            const std::string& bond = "",
+                                            const std::string& funds = "") {
   if (auto r = AwaitFirstQuestion(session); !r) return r;
-  session.Type("<enter>");
+  session.Type(bill + "<enter>");
   if (auto r = AwaitPrompt(session, 14, Question(kBondQuestion, "4.95")); !r) return r;
-  session.Type("<enter>");
+  session.Type(bond + "<enter>");
   if (auto r = AwaitPrompt(session, 15, Question(kFundsQuestion, "5")); !r) return r;
-  session.Type("<enter>");
+  session.Type(funds + "<enter>");
   return AwaitPrompt(session, 21, kAgainQuestion);
+}
+
+// The first pass with the start values accepted by Enter.
+inline ::testing::AssertionResult FirstPassWithDefaults(PtySession& session) {
+  return FirstPass(session);
 }
 
 }  // namespace morvel::e2e

@@ -13,13 +13,7 @@ namespace {
 
 TEST(Passes, StartValuesGiveTheFirstReportAndNEnds) {
   auto session = StartMorvel();
-  ASSERT_TRUE(AwaitFirstQuestion(*session));
-  session->Type("<enter>");
-  ASSERT_TRUE(AwaitPrompt(*session, 14, Question(kBondQuestion, "4.95")));
-  session->Type("<enter>");
-  ASSERT_TRUE(AwaitPrompt(*session, 15, Question(kFundsQuestion, "5")));
-  session->Type("<enter>");
-  ASSERT_TRUE(AwaitPrompt(*session, 21, kAgainQuestion));
+  ASSERT_TRUE(FirstPassWithDefaults(*session));
 
   const std::vector<std::string> expected = {
       "",
@@ -114,13 +108,7 @@ TEST(Passes, ModelTableTypedInOverFivePasses) {
 // negative one shows its sign inside the bracket, a small one its exponent.
 TEST(Passes, DefaultsOfTheNextPassInTheFreeNumberForm) {
   auto session = StartMorvel();
-  ASSERT_TRUE(AwaitFirstQuestion(*session));
-  session->Type("-1.5<enter>");
-  ASSERT_TRUE(AwaitPrompt(*session, 14, Question(kBondQuestion, "4.95")));
-  session->Type("-1.25<enter>");
-  ASSERT_TRUE(AwaitPrompt(*session, 15, Question(kFundsQuestion, "5")));
-  session->Type("1e-8<enter>");
-  ASSERT_TRUE(AwaitPrompt(*session, 21, kAgainQuestion));
+  ASSERT_TRUE(FirstPass(*session, "-1.5", "-1.25", "1e-8"));
   session->Type("<enter>");
   const std::string bill = std::string(kBillQuestion) + " [-1.5 ] ? ";
   ASSERT_TRUE(AwaitPrompt(*session, 23, bill));
@@ -135,13 +123,7 @@ TEST(Passes, AgainAnswersOtherThanYEnd) {
   for (const std::string answer : {"N", "YES", "x"}) {
     SCOPED_TRACE(answer);
     auto session = StartMorvel();
-    ASSERT_TRUE(AwaitFirstQuestion(*session));
-    session->Type("<enter>");
-    ASSERT_TRUE(AwaitPrompt(*session, 14, Question(kBondQuestion, "4.95")));
-    session->Type("<enter>");
-    ASSERT_TRUE(AwaitPrompt(*session, 15, Question(kFundsQuestion, "5")));
-    session->Type("<enter>");
-    ASSERT_TRUE(AwaitPrompt(*session, 21, kAgainQuestion));
+    ASSERT_TRUE(FirstPassWithDefaults(*session));
     session->Type(answer + "<enter>");
     const auto status = session->WaitExit();
     ASSERT_TRUE(status) << session->Dump();
