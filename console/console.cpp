@@ -18,6 +18,8 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds kNoWait{0};
+// A line end away from the full screen.
+constexpr std::string_view kLineEnd = "\r\n";
 // The pause before "Hit any key", so that a key still held down from the
 // moment of the fault does not answer it.
 constexpr milliseconds kEndingPause{300};
@@ -29,31 +31,49 @@ std::string CodePositionText(CodePosition where) {
   return text;
 }
 
+// Where the program's output goes and how it is drawn.
+enum class Drawing {
+  // Standard output is a terminal with cursor addressing: everything is
+  // drawn from the screen model.
+  FullScreen,
+  // Standard output is a terminal that cannot address the cursor: the
+  // output is written line by line, the answer line drawn where it stands.
+  Lines,
+  // Standard output is redirected, but a terminal shows the answer line.
+  AnswerLineOnly,
+  // Standard output is redirected and there is no terminal at all.
+  Nothing,
+};
+
+Drawing DrawingFor(const Device& device, const TerminalCapabilities& caps) {
+  if (device.OutputIsTerminal()) return caps.Addressable() ? Drawing::FullScreen : Drawing::Lines;
+  return device.HasDisplay() ? Drawing::AnswerLineOnly : Drawing::Nothing;
+}
+
 }  // namespace
 
 struct Console::Impl {
   explicit Impl(Device& d)
       : device(d),
-        fullScreen(d.OutputIsTerminal()),
-        inlineDisplay(!d.OutputIsTerminal() && d.HasDisplay()),
+        caps(TerminalCapabilities::Load(d.TerminalType())),
+        drawing(DrawingFor(d, caps)),
         screen(d.Size()),
-        renderer(screen.rows(), screen.columns(), d.TerminalType()),
-        inlineLine(screen.columns(), d.TerminalType()) {}
+        renderer(screen.rows(), screen.columns(), caps),
+        inlineLine(screen.columns(), caps) {}
 
   Device& device;
-  // Standard output is the terminal: everything is drawn from the model.
-  const bool fullScreen;
-  // Standard output is redirected, but a terminal shows the answer line.
-  const bool inlineDisplay;
-  // With a redirected output the model still follows the column, for the
-  // fit check; it is never drawn then.
+  const TerminalCapabilities caps;
+  const Drawing drawing;
+  // Away from the full screen the model still follows the column, for the
+  // fit check and the row the answer line starts on; it is never drawn then.
   Screen screen;
   Renderer renderer;
   InlineRenderer inlineLine;
-  std::string inlineBytes;
+  // Bytes for the display not yet written, away from the full screen.
+  std::string displayBytes;
   KeyDecoder decoder;
   Clock::time_point lastBytes{};
-  bool bell = false;
+  int bells = 0;
   bool restored = false;
   std::function<void(const Screen&)> observer;
 
@@ -61,8 +81,9 @@ struct Console::Impl {
     if (device.TakeBreak()) throw Break{};
   }
 
+  // Written at the cursor; away from the full screen, as bytes in order.
   void Put(std::string_view text, bool checked) {
-    if (fullScreen) {
+    if (drawing == Drawing::FullScreen) {
       if (checked) {
         screen.WriteItem(text);
       } else {
@@ -73,46 +94,67 @@ struct Console::Impl {
     std::string bytes;
     if (checked && !screen.Fits(text.size())) {
       screen.LineEnd();
-      bytes += "\r\n";
+      bytes += kLineEnd;
     }
     screen.Write(text);
     AppendGlyphs(bytes, text);
-    if (!bytes.empty()) device.WriteOutput(bytes);
+    Emit(bytes);
   }
 
   void End() {
     screen.LineEnd();
-    if (!fullScreen) device.WriteOutput("\r\n");
+    if (drawing != Drawing::FullScreen) Emit(kLineEnd);
+  }
+
+  // Output away from the full screen: to the terminal in order with the
+  // answer line, or straight to the redirected standard output.
+  void Emit(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (drawing == Drawing::Lines) {
+      displayBytes += bytes;
+    } else {
+      device.WriteOutput(bytes);
+    }
   }
 
   void Flush() {
-    if (fullScreen) {
-      std::string bytes = renderer.Update(screen, bell);
-      bell = false;
-      if (bytes.empty()) return;
-      device.WriteDisplay(bytes);
-      device.SetRestoreSequence(renderer.RestoreSequence());
-      if (observer) observer(screen);
-    } else if (inlineDisplay) {
-      if (bell) inlineBytes += '\a';
-      bell = false;
-      if (inlineBytes.empty()) return;
-      device.WriteDisplay(inlineBytes);
-      inlineBytes.clear();
-      device.SetRestoreSequence(inlineLine.RestoreSequence());
-    } else {
-      bell = false;
+    switch (drawing) {
+      case Drawing::FullScreen: {
+        std::string bytes = renderer.Update(screen, std::exchange(bells, 0));
+        if (bytes.empty()) return;
+        device.WriteDisplay(bytes);
+        device.SetRestoreSequence(renderer.RestoreSequence());
+        if (observer) observer(screen);
+        return;
+      }
+      case Drawing::Lines:
+      case Drawing::AnswerLineOnly:
+        for (; bells > 0; --bells) displayBytes += caps.bell;
+        if (displayBytes.empty()) return;
+        device.WriteDisplay(displayBytes);
+        displayBytes.clear();
+        device.SetRestoreSequence(inlineLine.RestoreSequence());
+        return;
+      case Drawing::Nothing:
+        bells = 0;
+        return;
     }
   }
 
   void Restore() {
     if (restored) return;
     restored = true;
-    if (fullScreen) {
+    if (drawing == Drawing::FullScreen) {
       device.WriteDisplay(renderer.RestoreSequence());
-    } else if (inlineDisplay) {
+    } else if (drawing != Drawing::Nothing) {
       device.WriteDisplay(inlineLine.RestoreSequence());
     }
+  }
+
+  // Every read that may wait finds the screen up to date.
+  InputEvent Read(std::optional<milliseconds> timeout) {
+    if (!timeout || *timeout > kNoWait) Flush();
+    return device.Read(timeout);
   }
 
   // Reads and drops what has been typed ahead. Returns whether the break key
@@ -123,7 +165,7 @@ struct Console::Impl {
     bool broke = false;
     for (;;) {
       const InputEvent event =
-          device.Read(fromFile ? std::nullopt : std::optional<milliseconds>(kNoWait));
+          Read(fromFile ? std::nullopt : std::optional<milliseconds>(kNoWait));
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           continue;
@@ -157,7 +199,7 @@ struct Console::Impl {
     for (;;) {
       ActOnBreak();
       if (std::optional<Key> key = decoder.Take()) return *key;
-      const InputEvent event = device.Read(EscapeWait());
+      const InputEvent event = Read(EscapeWait());
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           Feed(event.bytes);
@@ -178,7 +220,7 @@ struct Console::Impl {
     for (;;) {
       if (std::optional<Key> key = decoder.Take()) return key;
       const std::optional<milliseconds> wait = EscapeWait();
-      const InputEvent event = device.Read(wait ? *wait : kNoWait);
+      const InputEvent event = Read(wait ? *wait : kNoWait);
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           Feed(event.bytes);
@@ -211,12 +253,12 @@ struct Console::Impl {
     } catch (const Break&) {
     }
     for (;;) {
-      const InputEvent event = device.Read(std::nullopt);
+      const InputEvent event = Read(std::nullopt);
       if (event.kind == InputEvent::Kind::Timeout) continue;
       if (event.kind == InputEvent::Kind::Bytes) {
         // The rest of a key's sequence comes with it or right behind it.
         decoder.Feed(event.bytes);
-        if (decoder.HoldsPartial() && !decoder.Take()) device.Read(kEscapeTimeout);
+        if (decoder.HoldsPartial() && !decoder.Take()) Read(kEscapeTimeout);
       }
       break;
     }
@@ -239,6 +281,7 @@ Console::~Console() {
 void Console::ClearScreen() {
   impl_->ActOnBreak();
   impl_->screen.Clear();
+  if (impl_->drawing == Drawing::Lines) impl_->Emit(impl_->caps.clearScreen);
 }
 
 void Console::WriteItem(std::string_view text) {
@@ -264,7 +307,7 @@ void Console::LineEnd() {
 
 void Console::CheckBreak() { impl_->ActOnBreak(); }
 
-void Console::Beep() { impl_->bell = true; }
+void Console::Beep() { ++impl_->bells; }
 
 void Console::DiscardPendingKeys() {
   impl_->ActOnBreak();
@@ -276,33 +319,60 @@ Key Console::WaitKey() { return impl_->WaitKey(); }
 std::optional<Key> Console::PollKey() { return impl_->PollKey(); }
 
 void Console::BeginAnswerLine() {
-  if (impl_->fullScreen) {
-    impl_->screen.BeginAnswerLine();
-  } else if (impl_->inlineDisplay) {
-    impl_->inlineLine.Begin(impl_->inlineBytes);
+  Impl& c = *impl_;
+  switch (c.drawing) {
+    case Drawing::FullScreen:
+      c.screen.BeginAnswerLine();
+      return;
+    case Drawing::Lines: {
+      // The line starts after what the current row shows.
+      const Cell* row = c.screen.row(c.screen.cursorRow());
+      std::string before;
+      for (int i = 0; i < c.screen.cursorColumn(); ++i) before += static_cast<char>(row[i].ch);
+      c.inlineLine.BeginAfter(before, c.displayBytes);
+      return;
+    }
+    case Drawing::AnswerLineOnly:
+      c.inlineLine.Begin(c.displayBytes);
+      return;
+    case Drawing::Nothing:
+      return;
   }
 }
 
 void Console::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) {
-  if (impl_->fullScreen) {
-    impl_->screen.ShowAnswerLine(line, cursor, shape);
-  } else if (impl_->inlineDisplay) {
-    impl_->inlineLine.Show(line, cursor, shape, impl_->inlineBytes);
+  Impl& c = *impl_;
+  if (c.drawing == Drawing::FullScreen) {
+    c.screen.ShowAnswerLine(line, cursor, shape);
+  } else if (c.drawing != Drawing::Nothing) {
+    c.inlineLine.Show(line, cursor, shape, c.displayBytes);
   }
 }
 
 void Console::EndAnswerLine(std::string_view line) {
-  if (impl_->fullScreen) {
-    impl_->screen.EndAnswerLine();
-    return;
+  Impl& c = *impl_;
+  switch (c.drawing) {
+    case Drawing::FullScreen:
+      c.screen.EndAnswerLine();
+      return;
+    case Drawing::Lines:
+      // The line is on the terminal already; the model follows the column.
+      c.inlineLine.End(c.displayBytes);
+      c.screen.Write(line);
+      c.screen.LineEnd();
+      return;
+    case Drawing::AnswerLineOnly:
+      c.inlineLine.End(c.displayBytes);
+      [[fallthrough]];
+    case Drawing::Nothing:
+      c.Put(line, false);
+      c.End();
+      return;
   }
-  if (impl_->inlineDisplay) impl_->inlineLine.End(impl_->inlineBytes);
-  impl_->Put(line, false);
-  impl_->End();
 }
 
 void Console::ToggleLabelRow() {
-  if (impl_->fullScreen) impl_->screen.ToggleLabelRow();
+  if (impl_->drawing == Drawing::FullScreen) impl_->screen.ToggleLabelRow();
 }
 
 void Console::SetUpdateObserver(std::function<void(const Screen&)> observer) {

@@ -4,29 +4,95 @@
 #include <utility>
 
 #include "console/glyphs.h"
-#include "console/renderer.h"
 
 namespace morvel::console {
 namespace {
 
-void AppendCounted(std::string& out, int n, char final) {
-  out += "\x1b[";
-  if (n != 1) out += std::to_string(n);
-  out += final;
-}
+// Below this many cells after the question, the window starts on a row of
+// its own.
+constexpr int kNarrowestWindow = 10;
 
 }  // namespace
 
-InlineRenderer::InlineRenderer(int columns, std::string terminalType)
-    : columns_(std::max(columns, 1)), terminalType_(std::move(terminalType)) {}
+InlineRenderer::InlineRenderer(int columns, const TerminalCapabilities& caps)
+    : columns_(std::max(columns, 1)),
+      caps_(caps),
+      shapes_(caps),
+      rowsLayout_(caps.autoMargins && caps.lateWrap && !caps.carriageReturn.empty() &&
+                  !caps.scrollForward.empty() && !(caps.up.empty() && caps.upOne.empty()) &&
+                  !(caps.right.empty() && caps.rightOne.empty())),
+      carriageReturn_(caps.carriageReturn.empty() ? "\r" : caps.carriageReturn) {}
 
 void InlineRenderer::Begin(std::string& out) {
   // The row is the line's from column 1 on: nothing else is left to show there.
-  out += "\r\x1b[K";
-  shown_.clear();
-  row_ = column_ = 0;
-  pending_ = false;
+  out += carriageReturn_;
+  out += caps_.clearToEndOfLine;
+  Start({}, out);
 }
+
+void InlineRenderer::BeginAfter(std::string_view before, std::string& out) {
+  if (before.size() >= static_cast<std::size_t>(columns_)) {
+    // The row is full: the line starts on the next.
+    out += carriageReturn_;
+    out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+    before = {};
+  }
+  Start(before, out);
+}
+
+void InlineRenderer::Start(std::string_view before, std::string& out) {
+  before_.assign(before);
+  anchor_ = static_cast<int>(before_.size());
+  if (!rowsLayout_ && anchor_ > 0 && columns_ - anchor_ - 1 < kNarrowestWindow) {
+    out += carriageReturn_;
+    out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+    before_.clear();
+    anchor_ = 0;
+  }
+  row_ = 0;
+  column_ = anchor_;
+  pending_ = false;
+  first_ = 0;
+  width_ = std::max(columns_ - anchor_ - 1, 1);
+  shown_.assign(rowsLayout_ ? 0 : static_cast<std::size_t>(width_), ' ');
+}
+
+void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape shape,
+                          std::string& out) {
+  cursor = std::min(cursor, line.size());
+  if (rowsLayout_) {
+    ShowRows(line, cursor, out);
+  } else {
+    ShowWindow(line, cursor, out);
+  }
+  if (shape != shape_ || !shapeSent_) {
+    shapeSent_ = true;
+    shape_ = shape;
+    out += shapes_.For(shape);
+  }
+}
+
+void InlineRenderer::End(std::string& out) {
+  out += carriageReturn_;
+  out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+  row_ = 0;
+  column_ = 0;
+  pending_ = false;
+  shown_.clear();
+  if (shape_ != CursorShape::Overwrite) {
+    shape_ = CursorShape::Overwrite;
+    out += shapes_.For(shape_);
+  }
+}
+
+std::string InlineRenderer::RestoreSequence() const {
+  std::string out = caps_.plain;
+  out += caps_.normalCursor;
+  if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;
+  return out;
+}
+
+// --- The rows layout --------------------------------------------------------
 
 void InlineRenderer::Put(std::uint8_t ch, std::string& out) {
   if (pending_) {
@@ -43,70 +109,110 @@ void InlineRenderer::Put(std::uint8_t ch, std::string& out) {
   }
 }
 
-void InlineRenderer::MoveTo(std::size_t offset, std::string& out) {
-  const int row = static_cast<int>(offset / static_cast<std::size_t>(columns_));
-  const int column = static_cast<int>(offset % static_cast<std::size_t>(columns_));
+void InlineRenderer::MoveToOffset(std::size_t offset, std::string& out) {
+  const std::size_t at = static_cast<std::size_t>(anchor_) + offset;
+  const int row = static_cast<int>(at / static_cast<std::size_t>(columns_));
+  const int column = static_cast<int>(at % static_cast<std::size_t>(columns_));
   if (!pending_ && row == row_ && column == column_) return;
+  std::string move;
   if (pending_ && row == row_ + 1 && column == 0) {
-    out += "\r\n";
-  } else if (!pending_ && row == row_) {
-    if (column == column_ - 1) {
-      out += '\b';
-    } else if (column == 0) {
-      out += '\r';
-    } else if (column > column_) {
-      AppendCounted(out, column - column_, 'C');
-    } else {
-      AppendCounted(out, column_ - column, 'D');
-    }
+    move = carriageReturn_ + caps_.scrollForward;
   } else {
-    out += '\r';
-    if (row > row_) out.append(static_cast<std::size_t>(row - row_), '\n');
-    if (row < row_) AppendCounted(out, row_ - row, 'A');
-    if (column > 0) AppendCounted(out, column, 'C');
+    // From column 1 of the row, and on the same row from where it stands.
+    move = carriageReturn_;
+    if (row > row_) move += Repeated(caps_.scrollForward, row - row_);
+    if (row < row_) AppendSteps(caps_.up, caps_.upOne, row_ - row, move);
+    if (column > 0 && !AppendSteps(caps_.right, caps_.rightOne, column, move)) {
+      move = carriageReturn_ + Expand(caps_.columnAddress, column);
+    }
+    if (!pending_ && row == row_) {
+      std::string here;
+      const bool found = column > column_
+                             ? AppendSteps(caps_.right, caps_.rightOne, column - column_, here)
+                             : AppendSteps(caps_.left, caps_.leftOne, column_ - column, here);
+      if (found && here.size() < move.size()) move = std::move(here);
+    }
   }
+  out += move;
   row_ = row;
   column_ = column;
   pending_ = false;
 }
 
-void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape shape,
-                          std::string& out) {
-  cursor = std::min(cursor, line.size());
+void InlineRenderer::ShowRows(std::string_view line, std::size_t cursor, std::string& out) {
   std::size_t same = 0;
   while (same < line.size() && same < shown_.size() && line[same] == shown_[same]) ++same;
   const std::size_t end = std::max(line.size(), shown_.size());
   if (same < end) {
-    MoveTo(same, out);
+    MoveToOffset(same, out);
     for (std::size_t i = same; i < end; ++i) {
       Put(i < line.size() ? static_cast<std::uint8_t>(line[i]) : std::uint8_t{' '}, out);
     }
   }
   shown_.assign(line);
-  MoveTo(cursor, out);
-  if (shape != shape_ || !shapeSent_) {
-    shapeSent_ = true;
-    shape_ = shape;
-    out += CursorShapeSequence(terminalType_, shape);
-  }
+  MoveToOffset(cursor, out);
 }
 
-void InlineRenderer::End(std::string& out) {
-  out += "\r\n";
-  row_ = column_ = 0;
-  pending_ = false;
-  shown_.clear();
-  if (shape_ != CursorShape::Overwrite) {
-    shape_ = CursorShape::Overwrite;
-    out += CursorShapeSequence(terminalType_, shape_);
-  }
+// --- The window layout ------------------------------------------------------
+
+std::uint8_t InlineRenderer::WindowCell(int column) const {
+  return static_cast<std::uint8_t>(column < anchor_ ? before_[static_cast<std::size_t>(column)]
+                                                    : shown_[static_cast<std::size_t>(column - anchor_)]);
 }
 
-std::string InlineRenderer::RestoreSequence() const {
-  std::string out = "\x1b[0m";
-  out += DefaultCursorSequence(terminalType_);
-  out += "\x1b[?25h";
-  return out;
+void InlineRenderer::PutWindowCell(int column, std::uint8_t ch, std::string& out) {
+  out += GlyphBytes(ch);
+  shown_[static_cast<std::size_t>(column - anchor_)] = static_cast<char>(ch);
+  column_ = column + 1;
+}
+
+void InlineRenderer::MoveToColumn(int column, std::string& out) {
+  if (column == column_) return;
+  // Writing again what the row shows moves right; a carriage return and the
+  // row's start written again moves left where nothing else can.
+  std::string best;
+  bool found = false;
+  auto consider = [&](std::string candidate) {
+    if (!found || candidate.size() < best.size()) best = std::move(candidate);
+    found = true;
+  };
+  std::string rewritten = carriageReturn_;
+  for (int c = 0; c < column; ++c) rewritten += GlyphBytes(WindowCell(c));
+  consider(std::move(rewritten));
+  if (column > column_) {
+    std::string through;
+    for (int c = column_; c < column; ++c) through += GlyphBytes(WindowCell(c));
+    consider(std::move(through));
+  }
+  std::string stepped;
+  if (column > column_ ? AppendSteps(caps_.right, caps_.rightOne, column - column_, stepped)
+                       : AppendSteps(caps_.left, caps_.leftOne, column_ - column, stepped)) {
+    consider(std::move(stepped));
+  }
+  if (!caps_.columnAddress.empty()) consider(Expand(caps_.columnAddress, column));
+  out += best;
+  column_ = column;
+}
+
+void InlineRenderer::ShowWindow(std::string_view line, std::size_t cursor, std::string& out) {
+  const auto width = static_cast<std::size_t>(width_);
+  // The window follows the cursor, by half its width at a time.
+  if (cursor < first_ || cursor > first_ + width) first_ = cursor > width / 2 ? cursor - width / 2 : 0;
+  if (line.size() <= width && cursor <= width) first_ = 0;
+
+  std::string want(width, ' ');
+  for (std::size_t i = 0; i < width && first_ + i < line.size(); ++i) want[i] = line[first_ + i];
+  std::size_t from = 0;
+  while (from < width && want[from] == shown_[from]) ++from;
+  if (from < width) {
+    std::size_t to = width - 1;
+    while (want[to] == shown_[to]) --to;
+    MoveToColumn(anchor_ + static_cast<int>(from), out);
+    for (std::size_t i = from; i <= to; ++i) {
+      PutWindowCell(anchor_ + static_cast<int>(i), static_cast<std::uint8_t>(want[i]), out);
+    }
+  }
+  MoveToColumn(anchor_ + static_cast<int>(cursor - first_), out);
 }
 
 }  // namespace morvel::console

@@ -1,26 +1,42 @@
 #pragma once
 
-// Draws the answer line on the terminal when standard output goes elsewhere.
-// Nothing is known then of where the terminal's cursor stands, so the line is
-// drawn from column 1 of the current row with relative moves only: carriage
-// return, line feed (which scrolls the terminal when the line grows past its
-// bottom), cursor up, forward and back.
+// Draws the answer line where nothing else of the screen is drawn: on the
+// terminal when standard output goes elsewhere, and on a terminal that has no
+// cursor addressing (a dumb terminal, an editor's shell buffer), where the
+// program writes line by line. Nothing is known then of the rows above, so
+// the line is drawn from where it starts with relative moves only.
+//
+// Two layouts, by what the terminal can do:
+//   - rows: on a terminal that can move up and wraps at its margin, the line
+//     runs on over the following rows as it grows (a line feed scrolls the
+//     terminal at its bottom), as on the full screen;
+//   - window: on a terminal that cannot move up, the line is shown in a
+//     window on its own row that follows the cursor, and every move is a
+//     carriage return, a backspace or the row written again; the last column
+//     is never written, so the terminal's wrapping never comes into it.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/capabilities.h"
 #include "console/console.h"
+#include "console/renderer.h"
 
 namespace morvel::console {
 
 class InlineRenderer {
  public:
-  InlineRenderer(int columns, std::string terminalType);
+  // `caps` must outlive the renderer.
+  InlineRenderer(int columns, const TerminalCapabilities& caps);
 
-  // A new line from column 1 of the terminal's current row.
+  // A new line from column 1 of the terminal's current row, which is emptied
+  // first: the question went elsewhere.
   void Begin(std::string& out);
+  // A new line right after `before`, which the current row shows from
+  // column 1 (the question and "? ").
+  void BeginAfter(std::string_view before, std::string& out);
   // Brings the drawn line to `line` with the cursor at character `cursor`.
   void Show(std::string_view line, std::size_t cursor, CursorShape shape, std::string& out);
   // Enter: column 1 of the row below the cursor.
@@ -30,15 +46,31 @@ class InlineRenderer {
   std::string RestoreSequence() const;
 
  private:
-  void MoveTo(std::size_t offset, std::string& out);
+  void Start(std::string_view before, std::string& out);
+  // The rows layout.
+  void ShowRows(std::string_view line, std::size_t cursor, std::string& out);
+  void MoveToOffset(std::size_t offset, std::string& out);
   void Put(std::uint8_t ch, std::string& out);
+  // The window layout.
+  void ShowWindow(std::string_view line, std::size_t cursor, std::string& out);
+  void MoveToColumn(int column, std::string& out);
+  std::uint8_t WindowCell(int column) const;
+  void PutWindowCell(int column, std::uint8_t ch, std::string& out);
 
   int columns_;
-  std::string terminalType_;
-  std::string shown_;
-  int row_ = 0;  // rows below the line's first
+  const TerminalCapabilities& caps_;
+  CursorShapes shapes_;
+  bool rowsLayout_;
+  std::string carriageReturn_;
+
+  int anchor_ = 0;        // the line's first column on its first row
+  std::string before_;    // what the first row shows left of the anchor
+  std::string shown_;     // rows: the line as drawn; window: the window's cells
+  int row_ = 0;           // rows below the line's first
   int column_ = 0;
   bool pending_ = false;  // the last column was written
+  std::size_t first_ = 0;  // window: the line's first character shown
+  int width_ = 0;          // window: how many cells it has
   CursorShape shape_ = CursorShape::Overwrite;
   bool shapeSent_ = false;
 };

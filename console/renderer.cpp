@@ -8,24 +8,18 @@
 namespace morvel::console {
 namespace {
 
-constexpr std::string_view kCsi = "\x1b[";
-constexpr std::string_view kTextStyle = "\x1b[0;37;40m";   // light grey on black
-constexpr std::string_view kLabelStyle = "\x1b[0;30;47m";  // black on light grey
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
+// A cell whose look the terminal does not guarantee: it equals no cell of
+// the model, so it is always written before it is relied on. Only the
+// renderer's record of the terminal holds it.
+constexpr Cell kUnknown{0, static_cast<CellStyle>(0xFF)};
+
 // An update of several rows longer than this hides the cursor meanwhile.
 constexpr std::size_t kLongRedraw = 40;
 // How far apart an insert or delete may shift a row's cells.
 constexpr int kMaxShift = 64;
-
-void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
-
-// CSI n X, with the count left out when it is 1.
-void AppendCounted(std::string& out, int n, char final) {
-  out += kCsi;
-  if (n != 1) AppendNumber(out, n);
-  out += final;
-}
+// The colours of the two styles: light grey on black, and black on light grey.
+constexpr int kBlack = 0;
+constexpr int kLightGrey = 7;
 
 bool RowsEqual(const Cell* a, const Cell* b, int columns) { return std::equal(a, a + columns, b); }
 
@@ -42,37 +36,43 @@ int PlainCost(const Cell* want, const Cell* have, int columns, int move) {
 
 }  // namespace
 
-namespace {
-
-bool IsLinuxConsole(std::string_view terminalType) {
-  return terminalType == "linux" || terminalType.starts_with("linux-");
-}
-
-}  // namespace
-
-std::string_view CursorShapeSequence(std::string_view terminalType, CursorShape shape) {
-  if (IsLinuxConsole(terminalType)) {
-    // The console's normal cursor is already the low one.
-    return shape == CursorShape::Insert ? "\x1b[?6c" : "\x1b[?0c";
+CursorShapes::CursorShapes(const TerminalCapabilities& caps) {
+  if (!caps.cursorStyle.empty()) {
+    // A low underline for overwrite, so that the insert block is the taller
+    // one whatever the terminal's own default shape; 0 is that default.
+    overwrite = Expand(caps.cursorStyle, 4);
+    insert = Expand(caps.cursorStyle, 2);
+    normal = Expand(caps.cursorStyle, 0);
+  } else if (!caps.visibleCursor.empty() && caps.visibleCursor != caps.normalCursor) {
+    // The "very visible" cursor is the taller one where the terminal has it.
+    overwrite = caps.normalCursor;
+    insert = caps.visibleCursor;
+    normal = caps.normalCursor;
   }
-  // A low underline for overwrite, so that the insert block is the taller
-  // one whatever the terminal's own default shape.
-  return shape == CursorShape::Insert ? "\x1b[2 q" : "\x1b[4 q";
 }
 
-std::string_view DefaultCursorSequence(std::string_view terminalType) {
-  return IsLinuxConsole(terminalType) ? "\x1b[?0c" : "\x1b[0 q";
-}
-
-Renderer::Renderer(int rows, int columns, std::string terminalType)
+Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps)
     : rows_(rows),
       columns_(columns),
-      terminalType_(std::move(terminalType)),
-      shown_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns)) {}
+      caps_(caps),
+      shapes_(caps),
+      regionRows_(rows - 1 >= 2 && !caps.scrollRegion.empty() && !caps.scrollForward.empty()
+                      ? rows - 1
+                      : 0),
+      erased_(caps.backgroundColourErase || !caps.colours ? Cell{} : kUnknown),
+      shown_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), kUnknown) {
+  if (caps.colours) {
+    textStyle_ = Expand(caps.foreground, kLightGrey) + Expand(caps.background, kBlack);
+    labelStyle_ = Expand(caps.foreground, kBlack) + Expand(caps.background, kLightGrey);
+  } else {
+    textStyle_ = caps.plain;
+    labelStyle_ = caps.plain + caps.reverse;
+  }
+}
 
 void Renderer::SetStyle(CellStyle style) {
   if (styleKnown_ && style == style_) return;
-  out_ += style == CellStyle::Text ? kTextStyle : kLabelStyle;
+  out_ += style == CellStyle::Text ? textStyle_ : labelStyle_;
   style_ = style;
   styleKnown_ = true;
 }
@@ -105,62 +105,63 @@ bool Renderer::WriteThrough(int row, int from, int to, std::string& out) const {
   return true;
 }
 
-std::string Renderer::Move(int row, int column) const {
-  std::string best = std::string(kCsi);
-  if (row != 0 || column != 0) {
-    AppendNumber(best, row + 1);
-    if (column != 0) {
-      best += ';';
-      AppendNumber(best, column + 1);
-    }
-  }
-  best += 'H';
-  if (!started_) return best;
+bool Renderer::SameMargins(int a, int b) const {
+  // Inside the scroll region, or both on the rows below it (the last row).
+  if (regionRows_ == 0) return true;
+  return (a < regionRows_) == (b < regionRows_);
+}
 
-  const int textBottom = rows_ - 2;
+bool Renderer::VerticalMove(int dr, std::string& out) const {
+  if (dr == 0) return true;
+  if (dr > 0) return AppendSteps(caps_.down, caps_.downOne, dr, out);
+  return AppendSteps(caps_.up, caps_.upOne, -dr, out);
+}
+
+void Renderer::HorizontalMoves(int row, int column, const std::string& prefix, int from,
+                               std::string& best) const {
   auto consider = [&best](std::string candidate) {
     if (candidate.size() < best.size()) best = std::move(candidate);
   };
-  // The horizontal part from column `from` on the target row.
-  auto horizontal = [&](std::string prefix, int from) {
-    if (from == column) {
-      consider(prefix);
-      return;
-    }
-    if (column > from) {
-      std::string cuf = prefix;
-      AppendCounted(cuf, column - from, 'C');
-      consider(cuf);
-      std::string through = prefix;
-      if (WriteThrough(row, from, column, through)) consider(through);
-    } else {
-      if (from - column <= 4)
-        consider(prefix + std::string(static_cast<std::size_t>(from - column), '\b'));
-      std::string cub = prefix;
-      AppendCounted(cub, from - column, 'D');
-      consider(cub);
-    }
-  };
-  const int dr = row - row_;
-  std::string vertical;
-  if (dr > 0) AppendCounted(vertical, dr, 'B');
-  if (dr < 0) AppendCounted(vertical, -dr, 'A');
+  if (from == column) {
+    consider(prefix);
+    return;
+  }
+  if (!caps_.columnAddress.empty()) consider(prefix + Expand(caps_.columnAddress, column));
+  std::string stepped = prefix;
+  if (column > from) {
+    if (AppendSteps(caps_.right, caps_.rightOne, column - from, stepped)) consider(stepped);
+    std::string through = prefix;
+    if (WriteThrough(row, from, column, through)) consider(through);
+  } else if (AppendSteps(caps_.left, caps_.leftOne, from - column, stepped)) {
+    consider(stepped);
+  }
+}
 
-  if (!pending_) horizontal(vertical, column_);
-  // A carriage return first: also the only safe start from a pending wrap.
-  horizontal("\r" + vertical, 0);
-  if (dr > 0 && row <= textBottom && row_ < textBottom) {
-    // Line feeds inside the scroll region move down without scrolling.
-    horizontal("\r" + std::string(static_cast<std::size_t>(dr), '\n'), 0);
+std::string Renderer::Move(int row, int column) const {
+  std::string best = Expand(caps_.cursorAddress, row, column);
+  if (!positionKnown_) return best;
+
+  // Relative moves stay on the same side of the scroll region's edge.
+  std::string vertical;
+  if (!SameMargins(row_, row) || !VerticalMove(row - row_, vertical)) return best;
+  if (!pending_) HorizontalMoves(row, column, vertical, column_, best);
+  // A carriage return first: also the only safe start from a pending wrap,
+  // but for a screen one column wide, where it would not move the cursor
+  // and some terminals then keep the wrap pending.
+  if (!caps_.carriageReturn.empty() && (!pending_ || columns_ > 1)) {
+    HorizontalMoves(row, column, caps_.carriageReturn + vertical, 0, best);
   }
   return best;
 }
 
 void Renderer::MoveTo(int row, int column, bool forWrite) {
-  if (started_ && row == row_ && column == column_ && !pending_ && (!wrapNext_ || forWrite)) {
+  if (positionKnown_ && row == row_ && column == column_ && !pending_ &&
+      (!wrapNext_ || forWrite)) {
     return;
   }
-  if (forWrite && pending_ && row == row_ + 1 && column == 0 && row <= rows_ - 2) {
+  if (forWrite && positionKnown_ && pending_ && caps_.autoMargins && caps_.lateWrap &&
+      row == row_ + 1 && column == 0 && SameMargins(row_, row) &&
+      row < (regionRows_ > 0 ? regionRows_ : rows_)) {
     // The pending wrap takes the next character there by itself.
     row_ = row;
     column_ = 0;
@@ -179,6 +180,22 @@ void Renderer::MoveTo(int row, int column, bool forWrite) {
   row_ = row;
   column_ = column;
   pending_ = false;
+  positionKnown_ = true;
+}
+
+std::string Renderer::ShiftSequence(int shift) const {
+  const int k = std::abs(shift);
+  const std::string& counted = shift > 0 ? caps_.insertCharacters : caps_.deleteCharacters;
+  const std::string& one = shift > 0 ? caps_.insertCharacter : caps_.deleteCharacter;
+  if (k == 1 && !one.empty()) return one;
+  if (!counted.empty()) return Expand(counted, k);
+  return k <= kMaxRepeatedSteps ? Repeated(one, k) : std::string();
+}
+
+Cell Renderer::Opened(int column, int count) const {
+  // Every terminal blanks the cells a shift opens only while the shift is at
+  // most half of what is left of the row.
+  return 2 * count <= columns_ - column ? erased_ : kUnknown;
 }
 
 void Renderer::TryShift(const Cell* want, int row) {
@@ -195,24 +212,28 @@ void Renderer::TryShift(const Cell* want, int row) {
   std::vector<Cell> trial(static_cast<std::size_t>(columns_));
   const int limit = std::min({last - first, kMaxShift, columns_ - 1});
   for (int k = 1; k <= limit; ++k) {
-    const int sequence = k == 1 ? 3 : 3 + static_cast<int>(std::to_string(k).size());
-    // Insert k blanks at `first`.
-    std::copy(have, have + first, trial.begin());
-    std::fill(trial.begin() + first, trial.begin() + first + k, Cell{});
-    std::copy(have + first, have + columns_ - k, trial.begin() + first + k);
-    int cost = sequence + PlainCost(want, trial.data(), columns_, 1);
-    if (cost < bestCost) {
-      bestCost = cost;
-      bestShift = k;
+    const Cell opened = Opened(first, k);
+    if (const std::string insert = ShiftSequence(k); !insert.empty()) {
+      std::copy(have, have + first, trial.begin());
+      std::fill(trial.begin() + first, trial.begin() + first + k, opened);
+      std::copy(have + first, have + columns_ - k, trial.begin() + first + k);
+      const int cost =
+          static_cast<int>(insert.size()) + PlainCost(want, trial.data(), columns_, 1);
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestShift = k;
+      }
     }
-    // Delete k cells at `first`.
-    std::copy(have, have + first, trial.begin());
-    std::copy(have + first + k, have + columns_, trial.begin() + first);
-    std::fill(trial.end() - k, trial.end(), Cell{});
-    cost = sequence + PlainCost(want, trial.data(), columns_, 1);
-    if (cost < bestCost) {
-      bestCost = cost;
-      bestShift = -k;
+    if (const std::string remove = ShiftSequence(-k); !remove.empty()) {
+      std::copy(have, have + first, trial.begin());
+      std::copy(have + first + k, have + columns_, trial.begin() + first);
+      std::fill(trial.end() - k, trial.end(), opened);
+      const int cost =
+          static_cast<int>(remove.size()) + PlainCost(want, trial.data(), columns_, 1);
+      if (cost < bestCost) {
+        bestCost = cost;
+        bestShift = -k;
+      }
     }
   }
   if (bestShift == 0) return;
@@ -220,14 +241,14 @@ void Renderer::TryShift(const Cell* want, int row) {
   MoveTo(row, first, false);
   SetStyle(CellStyle::Text);  // the cells opened or freed take the current background
   const int k = std::abs(bestShift);
+  const Cell opened = Opened(first, k);
+  out_ += ShiftSequence(bestShift);
   if (bestShift > 0) {
-    AppendCounted(out_, k, '@');
     std::copy_backward(have + first, have + columns_ - k, have + columns_);
-    std::fill(have + first, have + first + k, Cell{});
+    std::fill(have + first, have + first + k, opened);
   } else {
-    AppendCounted(out_, k, 'P');
     std::copy(have + first + k, have + columns_, have + first);
-    std::fill(have + columns_ - k, have + columns_, Cell{});
+    std::fill(have + columns_ - k, have + columns_, opened);
   }
 }
 
@@ -245,43 +266,43 @@ void Renderer::SyncRow(const Cell* want, int row) {
 }
 
 void Renderer::Scroll(int count) {
-  const int bottom = rows_ - 2;
-  if (row_ != bottom || wrapNext_) MoveTo(bottom, 0, false);
-  if (pending_ || column_ != 0) {
-    out_ += '\r';
-    column_ = 0;
-    pending_ = false;
+  const int bottom = regionRows_ - 1;
+  if (!positionKnown_ || row_ != bottom || wrapNext_ || pending_ || column_ != 0) {
+    MoveTo(bottom, 0, false);
   }
-  out_.append(static_cast<std::size_t>(count), '\n');
-  const int text = rows_ - 1;
-  std::copy(shown_.begin() + count * columns_, shown_.begin() + text * columns_, shown_.begin());
-  std::fill(shown_.begin() + (text - count) * columns_, shown_.begin() + text * columns_, Cell{});
+  out_ += Repeated(caps_.scrollForward, count);
+  const auto width = static_cast<std::ptrdiff_t>(columns_);
+  std::copy(shown_.begin() + count * width, shown_.begin() + regionRows_ * width, shown_.begin());
+  std::fill(shown_.begin() + (regionRows_ - count) * width, shown_.begin() + regionRows_ * width,
+            erased_);
 }
 
-std::string Renderer::Update(const Screen& screen, bool bell) {
+void Renderer::Start() {
+  // Plain attributes, then the scroll region, which may move the cursor.
+  out_ += caps_.plain;
+  styleKnown_ = false;
+  SetStyle(CellStyle::Text);
+  if (regionRows_ > 0) out_ += Expand(caps_.scrollRegion, 0, regionRows_ - 1);
+  started_ = true;
+  positionKnown_ = false;
+  pending_ = wrapNext_ = false;
+}
+
+std::string Renderer::Update(const Screen& screen, int bells) {
   out_.clear();
   const int text = rows_ - 1;
   bool cleared = false;
-  if (!started_) {
-    // Plain attributes and the scroll region (which homes the cursor).
-    out_ += kTextStyle;
-    styleKnown_ = true;
-    style_ = CellStyle::Text;
-    out_ += kCsi;
-    out_ += "1;";
-    AppendNumber(out_, text);
-    out_ += 'r';
-    started_ = true;
-    row_ = column_ = 0;
-    pending_ = wrapNext_ = false;
-  }
+  if (!started_) Start();
   if (screen.clears() != clears_) {
     clears_ = screen.clears();
     scrolls_ = screen.scrolls();
     cleared = true;
   }
-  const int scroll = static_cast<int>(
-      std::min<std::uint64_t>(screen.scrolls() - scrolls_, static_cast<std::uint64_t>(text)));
+  const int scroll =
+      regionRows_ == 0
+          ? 0
+          : static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_,
+                                                     static_cast<std::uint64_t>(text)));
   scrolls_ = screen.scrolls();
 
   // How many rows change, once the scroll is accounted for.
@@ -292,7 +313,7 @@ std::string Renderer::Update(const Screen& screen, bool bell) {
       if (r < text - scroll || r >= text) {
         const int from = r < text ? r + scroll : r;
         if (!RowsEqual(want, Shown(from), columns_)) ++changed;
-      } else if (!std::all_of(want, want + columns_, [](const Cell& c) { return c == Cell{}; })) {
+      } else if (!std::all_of(want, want + columns_, [this](const Cell& c) { return c == erased_; })) {
         ++changed;
       }
     }
@@ -301,9 +322,15 @@ std::string Renderer::Update(const Screen& screen, bool bell) {
 
   if (cleared) {
     SetStyle(CellStyle::Text);
-    out_ += "\x1b[H\x1b[2J";
-    std::fill(shown_.begin(), shown_.end(), Cell{});
-    row_ = column_ = 0;
+    if (caps_.clearScreen.empty()) {
+      std::fill(shown_.begin(), shown_.end(), kUnknown);
+      positionKnown_ = false;
+    } else {
+      out_ += caps_.clearScreen;
+      std::fill(shown_.begin(), shown_.end(), erased_);
+      row_ = column_ = 0;
+      positionKnown_ = true;
+    }
     pending_ = wrapNext_ = false;
   } else if (scroll > 0) {
     // Rows that stay on screen are brought up to date where they are now,
@@ -318,33 +345,33 @@ std::string Renderer::Update(const Screen& screen, bool bell) {
   const int cursorRow = screen.cursorRow();
   const int cursorColumn = std::min(screen.cursorColumn(), columns_ - 1);
   MoveTo(cursorRow, cursorColumn, false);
+  // The cursor is hidden while a redraw of several rows moves it about; a
+  // small edit that touches two rows is over too soon for that to show.
+  const bool hide = !caps_.hideCursor.empty() && !caps_.normalCursor.empty() &&
+                    (cleared || (changed > 1 && out_.size() - bodyStart > kLongRedraw));
+  if (hide) {
+    out_.insert(bodyStart, caps_.hideCursor);
+    out_ += caps_.normalCursor;
+    // Showing it again may have given the terminal its normal shape back.
+    if (shapes_.normal == caps_.normalCursor) shapeSent_ = false;
+  }
   if (screen.cursorShape() != shape_ || !shapeSent_) {
     shapeSent_ = true;
     shape_ = screen.cursorShape();
-    out_ += CursorShapeSequence(terminalType_, shape_);
+    out_ += shapes_.For(shape_);
   }
-  // The cursor is hidden while a redraw of several rows moves it about; a
-  // small edit that touches two rows is over too soon for that to show.
-  if (cleared || (changed > 1 && out_.size() - bodyStart > kLongRedraw)) {
-    out_.insert(bodyStart, kHideCursor);
-    out_ += kShowCursor;
-  }
-  if (bell) out_ += '\a';
+  for (int i = 0; i < bells; ++i) out_ += caps_.bell;
   return std::move(out_);
 }
 
 std::string Renderer::RestoreSequence() const {
-  std::string out = "\x1b[0m";
+  std::string out = caps_.plain;
   if (started_) {
-    out += "\x1b[r";
-    out += kCsi;
-    AppendNumber(out, row_ + 1);
-    out += ';';
-    AppendNumber(out, column_ + 1);
-    out += 'H';
+    if (regionRows_ > 0) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
+    out += Expand(caps_.cursorAddress, row_, column_);
   }
-  out += DefaultCursorSequence(terminalType_);
-  out += kShowCursor;
+  out += caps_.normalCursor;
+  if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;
   return out;
 }
 

@@ -11,28 +11,52 @@
 //     moves, absolute position, or writing over cells that are already right);
 //   - after the last column is written the cursor is always placed explicitly,
 //     since terminals disagree about that pending-wrap state.
+//
+// Every sequence comes from the terminal's capabilities, and the renderer's
+// picture of the terminal holds only what xterm, tmux, GNU screen, the Linux
+// console and libvterm all do alike:
+//   - a relative move never crosses the edge of the scroll region: inside it
+//     cursor-down and line feed stop at the bottom margin on some terminals
+//     and not on others, so a move onto or off the last row is absolute;
+//   - a cell that an erase, a scroll or an insert/delete opens is believed
+//     blank only where every terminal blanks it: with background colour
+//     erase, and, for insert/delete, when the shift is at most half the rest
+//     of the row (beyond that some terminals leave old characters in it);
+//     any other opened cell is unknown and is written before it is relied on;
+//   - a screen too short for a scroll region of two rows, or a terminal
+//     without one, is scrolled by writing the rows again.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/capabilities.h"
 #include "console/console.h"
 #include "console/screen.h"
 
 namespace morvel::console {
 
-// The bytes that show `shape` on a terminal of type `terminalType`.
-std::string_view CursorShapeSequence(std::string_view terminalType, CursorShape shape);
-// The bytes that give the terminal its own cursor shape back.
-std::string_view DefaultCursorSequence(std::string_view terminalType);
+// The sequences that show each cursor shape on a terminal, and the one that
+// gives the terminal its own shape back; all empty when it has no control
+// for the shape.
+struct CursorShapes {
+  std::string overwrite;
+  std::string insert;
+  std::string normal;
+  explicit CursorShapes(const TerminalCapabilities& caps);
+  const std::string& For(CursorShape shape) const {
+    return shape == CursorShape::Insert ? insert : overwrite;
+  }
+};
 
 class Renderer {
  public:
-  Renderer(int rows, int columns, std::string terminalType);
+  // `caps` must outlive the renderer.
+  Renderer(int rows, int columns, const TerminalCapabilities& caps);
 
-  // What to send so that the terminal shows `screen`; `bell` rings after it.
-  std::string Update(const Screen& screen, bool bell);
+  // What to send so that the terminal shows `screen`; `bells` rings follow.
+  std::string Update(const Screen& screen, int bells);
 
   // The bytes that put the terminal back: plain attributes, no scroll region,
   // the cursor where the output left it, the normal shape, visible.
@@ -45,20 +69,36 @@ class Renderer {
   // pending wrap, since a character follows at once.
   void MoveTo(int row, int column, bool forWrite);
   std::string Move(int row, int column) const;
+  bool VerticalMove(int dr, std::string& out) const;
+  void HorizontalMoves(int row, int column, const std::string& prefix, int from,
+                       std::string& best) const;
   bool WriteThrough(int row, int from, int to, std::string& out) const;
+  bool SameMargins(int a, int b) const;
+  std::string ShiftSequence(int shift) const;
+  Cell Opened(int column, int count) const;
   void SyncRow(const Cell* want, int row);
   void TryShift(const Cell* want, int row);
   void Scroll(int count);
+  void Start();
   Cell* Shown(int row) { return &shown_[static_cast<std::size_t>(row * columns_)]; }
   const Cell* Shown(int row) const { return &shown_[static_cast<std::size_t>(row * columns_)]; }
 
   int rows_;
   int columns_;
-  std::string terminalType_;
+  const TerminalCapabilities& caps_;
+  CursorShapes shapes_;
+  // Rows under the scroll region (the text area), or 0 when there is none.
+  int regionRows_;
+  std::string textStyle_;
+  std::string labelStyle_;
+  // What an erase leaves: a blank, or an unknown cell without background
+  // colour erase.
+  Cell erased_;
   std::vector<Cell> shown_;
   std::string out_;
 
   bool started_ = false;
+  bool positionKnown_ = false;
   bool styleKnown_ = false;
   CellStyle style_ = CellStyle::Text;
   int row_ = 0;

@@ -223,7 +223,7 @@ TEST(ConsoleKeys, WaitKeyDrawsFirstThenWaits) {
   EXPECT_EQ(d.displayWrites.size(), 1u);
   EXPECT_EQ(Rows(d)[0], "hi");
   EXPECT_FALSE(d.readTimeouts.back().has_value()) << "waits for as long as it takes";
-  EXPECT_NE(d.restore.find("\x1b[r"), std::string::npos);
+  EXPECT_NE(d.restore.find("\x1b[1;25r"), std::string::npos) << "the scroll region is reset";
 }
 
 TEST(ConsoleKeys, ALoneEscIsAKeyAfterTheEscapeTimeout) {

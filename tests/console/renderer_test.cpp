@@ -20,22 +20,26 @@ using morvel::testing::ShowsModel;
 using morvel::testing::VtermView;
 
 struct Rig {
-  explicit Rig(ScreenSize size, std::string type = "xterm")
-      : screen(size),
-        renderer(screen.rows(), screen.columns(), std::move(type)),
+  explicit Rig(ScreenSize size, const std::string& type = "xterm-256color")
+      : caps(TerminalCapabilities::Load(type)),
+        screen(size),
+        renderer(screen.rows(), screen.columns(), caps),
         view(screen.rows(), screen.columns()) {
     screen.Clear();
     Update();
   }
-  std::size_t Update(bool bell = false) {
-    last = renderer.Update(screen, bell);
+  std::size_t Update(int bells = 0) {
+    last = renderer.Update(screen, bells);
     view.Feed(last);
+    all += last;
     return last.size();
   }
+  TerminalCapabilities caps;
   Screen screen;
   Renderer renderer;
   VtermView view;
   std::string last;
+  std::string all;  // every update so far, for failure messages
 };
 
 using Step = std::function<void(Screen&)>;
@@ -222,8 +226,9 @@ TEST(RendererSweep, RandomEditsOnManySizes) {
         }
       }
       if (pick(3) == 0) continue;  // several edits in one update now and then
-      rig.Update(pick(10) == 0);
-      ASSERT_TRUE(ShowsModel(rig.view, rig.screen)) << "after operation " << op;
+      rig.Update(pick(10) == 0 ? 1 : 0);
+      ASSERT_TRUE(ShowsModel(rig.view, rig.screen))
+          << "after operation " << op << "\n" << ::testing::PrintToString(rig.all);
     }
   }
 }
@@ -293,16 +298,19 @@ TEST(RendererCost, APasteArrivesInFewWritesAndBytes) {
   EXPECT_TRUE(ShowsModel(rig.view, rig.screen));
 }
 
-TEST(RendererCursor, ShapeSequencesFollowTheTerminalType) {
+TEST(RendererCursor, ShapeSequencesComeFromTheTerminalsEntry) {
   const struct {
     const char* type;
     const char* insert;
     const char* overwrite;
     const char* restore;
   } cases[] = {
+      // The entry's cursor-style control where it has one...
       {"xterm-256color", "\x1b[2 q", "\x1b[4 q", "\x1b[0 q"},
-      {"screen", "\x1b[2 q", "\x1b[4 q", "\x1b[0 q"},
-      {"linux", "\x1b[?6c", "\x1b[?0c", "\x1b[?0c"},
+      {"tmux-256color", "\x1b[2 q", "\x1b[4 q", "\x1b[0 q"},
+      // ...or its very visible cursor for insert mode.
+      {"screen", "\x1b[34l", "\x1b[34h\x1b[?25h", "\x1b[34h\x1b[?25h"},
+      {"linux", "\x1b[?25h\x1b[?8c", "\x1b[?25h\x1b[?0c", "\x1b[?25h\x1b[?0c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -331,14 +339,16 @@ TEST(RendererCursor, InsertIsTheTallerShapeOnTheEmulator) {
   EXPECT_EQ(rig.view.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
 }
 
-TEST(RendererBell, RingsOnceAfterTheUpdate) {
+TEST(RendererBell, RingsAfterTheUpdateOncePerBeep) {
   Rig rig(ScreenSize{5, 20});
   rig.screen.Write("x");
-  rig.Update(true);
+  rig.Update(1);
   EXPECT_EQ(rig.view.bells, 1);
   EXPECT_EQ(rig.last.back(), '\a');
   rig.Update();
   EXPECT_EQ(rig.view.bells, 1);
+  rig.Update(2);
+  EXPECT_EQ(rig.view.bells, 3) << "every beep rings";
 }
 
 TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {

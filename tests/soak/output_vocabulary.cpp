@@ -36,7 +36,8 @@ bool KnownSequence(std::string_view params, std::string_view intermediate, char 
   if (!intermediate.empty()) return intermediate == " " && final == 'q' && AllDigits(params);
   if (params.starts_with('?')) {
     const std::string_view n = params.substr(1);
-    if (final == 'h' || final == 'l') return n == "25";
+    // The cursor shown or hidden, and xterm's blinking that cnorm turns off.
+    if (final == 'h' || final == 'l') return n == "25" || n == "12" || n == "12;25";
     if (final == 'c') return !n.empty() && AllDigits(n);
     return false;
   }
@@ -50,11 +51,15 @@ bool KnownSequence(std::string_view params, std::string_view intermediate, char 
     case 'B':
     case 'C':
     case 'D':
+    case 'G':
     case '@':
     case 'P':
       return AllDigits(params);
     case 'J':
-      return params == "2";
+      return params == "2" || params.empty();
+    case 'h':
+    case 'l':
+      return params == "34";  // screen's very visible cursor
     case 'K':
       return params.empty();
     default:
@@ -102,8 +107,15 @@ std::optional<ForeignOutput> FindForeignOutput(std::string_view output) {
       ++i;
       continue;
     }
-    if (b == '\r' || b == '\n' || b == '\b' || b == '\a') {
+    // SI (shift in) ends some terminals' plain attributes.
+    if (b == '\r' || b == '\n' || b == '\b' || b == '\a' || b == 0x0F) {
       ++i;
+      continue;
+    }
+    // The plain character set (part of xterm's plain attributes) and reverse
+    // index (a cursor-up on screen's terminals).
+    if (b == kEsc && (output.substr(i, 3) == "\x1b(B" || output.substr(i, 2) == "\x1bM")) {
+      i += output[i + 1] == '(' ? 3 : 2;
       continue;
     }
     if (b == kEsc) {

@@ -1,17 +1,20 @@
 #pragma once
 
 // What the program may send to the terminal: printable UTF-8 (no C0 or C1
-// control, no DEL, no malformed or overlong form), CR, LF, BS and BEL, and the
-// few escape sequences its renderers use:
+// control, no DEL, no malformed or overlong form), CR, LF, BS, BEL and SI, and
+// the few escape sequences its renderers take from the terminals' entries:
 //
-//   CSI n m              attributes (0, 0;37;40, 0;30;47)
-//   CSI ? 25 h / l       cursor shown / hidden
+//   CSI n m              attributes (at most three fields)
+//   ESC ( B              the plain character set
+//   CSI ? 25 h / l       cursor shown / hidden (also ? 12 and ? 12;25)
 //   CSI ? n c            the Linux console's cursor shape
 //   CSI n SP q           the cursor shape elsewhere
+//   CSI 34 h / l         screen's very visible cursor
 //   CSI n ; n H, CSI H   cursor position
-//   CSI n A B C D        relative cursor moves
+//   CSI n A B C D, ESC M relative cursor moves
+//   CSI n G              column position
 //   CSI n @ / P          insert / delete characters
-//   CSI 2 J, CSI K       erase the screen / the rest of the line
+//   CSI 2 J, CSI J, CSI K erase the screen / the rest of the line
 //   CSI n ; n r, CSI r   the scroll region
 //
 // Anything else is something the user typed (or a fault of the program)

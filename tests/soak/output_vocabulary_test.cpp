@@ -27,27 +27,28 @@ std::string EveryByte() {
 // scroll, a shift inside a row, the label row, both cursor shapes, a bell, and
 // the restoring bytes.
 TEST(OutputVocabulary, PassesWhatTheRenderersSend) {
-  for (const char* type : {"xterm-256color", "linux"}) {
+  for (const char* type : {"xterm-256color", "linux", "screen", "vt100"}) {
+    const console::TerminalCapabilities caps = console::TerminalCapabilities::Load(type);
     console::Screen screen({6, 40});
-    console::Renderer renderer(6, 40, type);
+    console::Renderer renderer(6, 40, caps);
     std::string out;
     screen.Clear();
     screen.Write(EveryByte());
-    out += renderer.Update(screen, true);
+    out += renderer.Update(screen, 1);
     screen.ToggleLabelRow();
     screen.LineEnd();
     screen.BeginAnswerLine();
     screen.ShowAnswerLine("abcdef", 6, CursorShape::Overwrite);
-    out += renderer.Update(screen, false);
+    out += renderer.Update(screen, 0);
     screen.ShowAnswerLine("abXcdef", 3, CursorShape::Insert);
-    out += renderer.Update(screen, true);
+    out += renderer.Update(screen, 1);
     screen.ShowAnswerLine("abef", 2, CursorShape::Insert);
-    out += renderer.Update(screen, false);
+    out += renderer.Update(screen, 0);
     screen.Clear();
-    out += renderer.Update(screen, false);
+    out += renderer.Update(screen, 0);
     out += renderer.RestoreSequence();
 
-    console::InlineRenderer line(40, type);
+    console::InlineRenderer line(40, caps);
     line.Begin(out);
     line.Show(EveryByte(), 10, CursorShape::Insert, out);
     line.End(out);

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the terminal can do, as its terminfo entry says: the sequences for
+// each control the renderers use, and the few behaviours they must know
+// (background colour erase, automatic margins). Read once at start and handed
+// to the renderers, which send nothing the entry does not give them.
+//
+// Every string is kept without its padding: delays were for terminals at a
+// few hundred baud and are never sent. A control the entry lacks is empty.
+// Parameterised controls are terminfo templates, expanded by the functions
+// below.
+
+#include <string>
+#include <string_view>
+
+namespace morvel::console {
+
+struct TerminalCapabilities {
+  // The entry's name as looked up; empty when the terminal is unknown.
+  std::string name;
+
+  // Flags.
+  bool backgroundColourErase = false;  // bce: an erase paints the current background
+  bool autoMargins = false;            // am: writing the last column wraps...
+  bool lateWrap = false;               // xenl: ...only when the next character comes
+  bool colours = false;                // colors >= 8 with setaf and setab
+
+  // Cursor movement.
+  std::string carriageReturn;  // cr
+  std::string cursorAddress;   // cup (row, column), from 0
+  std::string columnAddress;   // hpa (column)
+  std::string up, upOne;       // cuu (n), cuu1
+  std::string down, downOne;   // cud (n), cud1
+  std::string right, rightOne; // cuf (n), cuf1
+  std::string left, leftOne;   // cub (n), cub1
+  std::string scrollForward;   // ind: a line feed that scrolls at the bottom margin
+  std::string scrollRegion;    // csr (top, bottom), from 0
+
+  // Editing and erasing.
+  std::string insertCharacters, insertCharacter;  // ich (n), ich1
+  std::string deleteCharacters, deleteCharacter;  // dch (n), dch1
+  std::string clearScreen;                        // clear: home and erase everything
+  std::string clearToEndOfLine;                   // el
+
+  // Attributes.
+  std::string plain;       // sgr0
+  std::string foreground;  // setaf (colour)
+  std::string background;  // setab (colour)
+  std::string reverse;     // rev
+
+  // The cursor.
+  std::string hideCursor;     // civis
+  std::string normalCursor;   // cnorm
+  std::string visibleCursor;  // cvvis: the "very visible" cursor
+  std::string cursorStyle;    // Ss (style): the DECSCUSR-like extension
+
+  std::string bell;  // bel
+
+  // Whether the whole screen can be drawn: without cursor addressing the
+  // program writes line by line.
+  bool Addressable() const { return !cursorAddress.empty(); }
+
+  // The entry for terminal type `name` from the terminfo database; an empty
+  // name or one the database does not know gives a terminal that can do
+  // nothing but print (no controls at all).
+  static TerminalCapabilities Load(std::string_view name);
+};
+
+// A parameterised control expanded with its arguments; empty when `control`
+// is. Rows and columns are from 0, as terminfo counts them.
+std::string Expand(const std::string& control, int first);
+std::string Expand(const std::string& control, int first, int second);
+
+// `step` written `times` times.
+std::string Repeated(const std::string& step, int times);
+
+// A move of `n` steps appended to `out`: the shorter of the counted control
+// and the one-step control repeated (a few times at most), either of which
+// may be missing; false, with nothing appended, when both are.
+inline constexpr int kMaxRepeatedSteps = 4;
+bool AppendSteps(const std::string& counted, const std::string& one, int n, std::string& out);
+
+// `text` without terminfo padding ("$<5>", "$<2*/>").
+std::string WithoutPadding(std::string_view text);
+
+}  // namespace morvel::console

@@ -1,0 +1,27 @@
+#pragma once
+
+// The terminfo database, through ncurses' terminfo library: one entry open at
+// a time, looked up by capability name. Kept apart because the library's
+// header defines a macro for every capability name.
+
+#include <string>
+
+namespace morvel::console::terminfo {
+
+// Opens the entry for terminal type `name`; false when the database does not
+// know it (nothing is open then).
+bool Open(const std::string& name);
+// The open entry's flag, number (-1 when absent) and string (empty when
+// absent) called `capname`.
+bool Flag(const char* capname);
+int Number(const char* capname);
+std::string String(const char* capname);
+// Closes the open entry.
+void Close();
+
+// `control`, a parameterised string, expanded with its arguments; needs no
+// open entry.
+std::string Expand(const std::string& control, int first);
+std::string Expand(const std::string& control, int first, int second);
+
+}  // namespace morvel::console::terminfo
