@@ -104,6 +104,19 @@ TEST(LineLimit, The256thCharacterBeeps) {
   ASSERT_TRUE(AwaitPrompt(*session, 17, Question(kBondQuestion, "4.95")));
 }
 
+// A refused character and a key without a meaning, arriving in one read,
+// are two beeps: the key behind a batch is acted on without a wait between.
+TEST(LineLimit, EveryBeepRingsWhenKeysArriveTogether) {
+  auto session = StartMorvel();
+  ASSERT_TRUE(AwaitFirstQuestion(*session));
+  session->Burst(std::string(255, '0'));
+  ASSERT_TRUE(session->WaitForCursor({16, 64})) << session->Dump();
+  session->Burst("y<up>");
+  ASSERT_TRUE(session->WaitFor([&] { return session->Bells() >= 2; })) << session->Dump();
+  session->WaitQuiet(Millis(200));
+  EXPECT_EQ(session->Bells(), 2);
+}
+
 // A paste that would pass the limit is refused whole, with one beep.
 TEST(LineLimit, ABatchThatWouldPassTheLimitIsRefusedWhole) {
   auto session = StartMorvel();

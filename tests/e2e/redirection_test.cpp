@@ -179,6 +179,22 @@ TEST_P(InputRedirected, EndsRightAfterTheFirstQuestionsText) {
 INSTANTIATE_TEST_SUITE_P(E2e, InputRedirected, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Pipe" : "File"; });
 
+// A keyboard on a pipe that stays open: what was written is on the screen
+// while the program waits for the pipe to end.
+TEST(Redirection, ScreenIsUpToDateWhileAPipedKeyboardIsAwaited) {
+  SessionOptions options;
+  options.stdinPipe = true;
+  auto session = StartMorvel(options);
+  ASSERT_TRUE(session->WaitForRowText(13, kBillQuestion)) << session->Dump();
+  ExpectBanner(*session);
+  EXPECT_FALSE(session->Ended()) << "the pipe has not ended yet";
+  session->WriteStdin("5\r\n");
+  session->CloseStdin();
+  const auto status = session->WaitExit();
+  ASSERT_TRUE(status) << session->Dump();
+  EXPECT_TRUE(status->ExitedWith(0)) << status->Describe();
+}
+
 TEST(Redirection, BothRedirectedFileHoldsBannerAndFirstQuestion) {
   SessionOptions options;
   options.stdinFile = TempPath("in");
