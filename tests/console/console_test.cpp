@@ -11,11 +11,13 @@
 #include "console/key_decoder.h"
 #include "tests/console/vterm_view.h"
 #include "tests/support/fake_device.h"
+#include "tests/support/teletype.h"
 
 namespace morvel::console {
 namespace {
 
 using morvel::testing::FakeDevice;
+using morvel::testing::Teletype;
 using morvel::testing::VtermView;
 
 std::string Trimmed(std::string row) {
@@ -183,6 +185,83 @@ TEST(ConsoleRedirected, WithoutADisplayNothingIsDrawn) {
   }
   EXPECT_TRUE(d.display.empty());
   EXPECT_EQ(d.output, "x1\r\n");
+}
+
+// A terminal that cannot address the cursor gets the dialogue line by line
+// and the answer line edited with what it has: no escape sequence at all.
+TEST(ConsoleLines, ADumbTerminalGetsPlainLinesAndAnEditedAnswer) {
+  for (const char* type : {"dumb", "", "no-such-terminal"}) {
+    SCOPED_TRACE(std::string("TERM=") + type);
+    FakeDevice d;
+    d.terminalType = type;
+    d.size = {8, 40};
+    Console console(d);
+    console.ClearScreen();
+    console.WriteLine(" BANNER");
+    console.LineEnd();
+    console.WriteItem("ENTER RATE (%)");
+    console.WriteItem(" [ 5 ] ");
+    console.WriteUnchecked("? ");
+    console.BeginAnswerLine();
+    console.ShowAnswerLine("4.55", 4, CursorShape::Overwrite);
+    console.ShowAnswerLine("4.55", 1, CursorShape::Overwrite);  // Left three times
+    console.ShowAnswerLine("4,55", 2, CursorShape::Insert);
+    console.Beep();
+    EXPECT_THROW(console.WaitKey(), EndOfInput);  // flushes; the script has run out
+    Teletype tty(8, 40);
+    tty.Feed(d.TakeDisplay());
+    EXPECT_EQ(tty.Row(0), " BANNER");
+    EXPECT_EQ(tty.Row(1), "");
+    EXPECT_EQ(tty.Row(2), "ENTER RATE (%) [ 5 ] ? 4,55");
+    EXPECT_EQ(tty.CursorRow(), 2);
+    EXPECT_EQ(tty.CursorColumn(), 25);
+    EXPECT_EQ(tty.bells, 1);
+
+    console.EndAnswerLine("4,55");
+    console.WriteLine("Redo from start");
+    console.Finish();
+    tty.Feed(d.TakeDisplay());
+    EXPECT_EQ(tty.Row(3), "Redo from start");
+    EXPECT_EQ(tty.controls, 0) << ::testing::PrintToString(d.display);
+    EXPECT_TRUE(d.output.empty()) << "everything goes to the terminal, in order";
+  }
+}
+
+// Where the answer line would run past its row, a terminal that cannot move
+// up shows it in a window that follows the cursor, never writing the last
+// column, so that its wrapping never comes into play.
+TEST(ConsoleLines, ALongAnswerOnADumbTerminalStaysOnItsRow) {
+  FakeDevice d;
+  d.terminalType = "dumb";
+  d.size = {6, 30};
+  Console console(d);
+  console.WriteItem("ENTER RATE (%) [ 5 ] ");
+  console.WriteUnchecked("? ");
+  console.BeginAnswerLine();
+  const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (std::size_t n = 0; n <= line.size(); ++n) {
+    console.ShowAnswerLine(line.substr(0, n), n, CursorShape::Overwrite);
+  }
+  EXPECT_THROW(console.WaitKey(), EndOfInput);
+  Teletype tty(6, 30);
+  tty.Feed(d.TakeDisplay());
+  // Seven cells after the question (columns 23 to 29, the last unused)
+  // are too few: the line has a row of its own, 29 cells wide.
+  EXPECT_EQ(tty.Row(0), "ENTER RATE (%) [ 5 ] ?");
+  const std::string shown = tty.Row(1);
+  EXPECT_LE(shown.size(), 29u);
+  EXPECT_EQ(shown.substr(shown.size() - 5), "56789") << "the cursor's end is shown";
+  EXPECT_EQ(tty.CursorRow(), 1);
+  EXPECT_EQ(shown.find(line.substr(line.size() - tty.CursorColumn())), 0u);
+
+  console.ShowAnswerLine(line, 0, CursorShape::Overwrite);  // Home
+  EXPECT_THROW(console.WaitKey(), EndOfInput);
+  tty.Feed(d.TakeDisplay());
+  EXPECT_EQ(tty.Row(1), line.substr(0, 29));
+  EXPECT_EQ(tty.CursorRow(), 1);
+  EXPECT_EQ(tty.CursorColumn(), 0);
+  EXPECT_EQ(tty.Row(2), "") << "nothing ran on to the next row";
+  EXPECT_EQ(tty.controls, 0);
 }
 
 TEST(ConsoleKeys, DiscardDropsWhatWasTypedAhead) {
