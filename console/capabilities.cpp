@@ -106,6 +106,7 @@ TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
   caps.deleteCharacter = StringCapability("dch1");
   caps.clearScreen = StringCapability("clear");
   caps.clearToEndOfLine = StringCapability("el");
+  caps.clearToEndOfScreen = StringCapability("ed");
 
   caps.plain = StringCapability("sgr0");
   caps.foreground = StringCapability("setaf");

@@ -41,6 +41,7 @@ struct TerminalCapabilities {
   std::string deleteCharacters, deleteCharacter;  // dch (n), dch1
   std::string clearScreen;                        // clear: home and erase everything
   std::string clearToEndOfLine;                   // el
+  std::string clearToEndOfScreen;                 // ed
 
   // Attributes.
   std::string plain;       // sgr0

@@ -23,6 +23,13 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The pause before "Hit any key", so that a key still held down from the
 // moment of the fault does not answer it.
 constexpr milliseconds kEndingPause{300};
+// How long the window's size must stay put before the screen is drawn at it:
+// a window being dragged resizes dozens of times, and one repaint will do.
+constexpr milliseconds kResizeSettle{40};
+
+milliseconds Since(Clock::time_point then) {
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - then);
+}
 
 std::string CodePositionText(CodePosition where) {
   char text[10];
@@ -76,6 +83,17 @@ struct Console::Impl {
   int bells = 0;
   bool restored = false;
   std::function<void(const Screen&)> observer;
+
+  // The answer line as last shown away from the full screen, to draw it
+  // again after a resize or a stop.
+  bool answering = false;
+  std::string answerLine;
+  std::size_t answerCursor = 0;
+  CursorShape answerShape = CursorShape::Overwrite;
+
+  // A resize or a return from a stop not yet drawn.
+  std::optional<Clock::time_point> resizedAt;
+  bool resumed = false;
 
   void ActOnBreak() {
     if (device.TakeBreak()) throw Break{};
@@ -157,6 +175,78 @@ struct Console::Impl {
     return device.Read(timeout);
   }
 
+  // --- Resizes and returns from a stop ------------------------------------
+
+  bool RepaintDue() const { return resumed || resizedAt.has_value(); }
+  bool Settled() const { return resumed || (resizedAt && Since(*resizedAt) >= kResizeSettle); }
+
+  // Lays the screen out at the terminal's size now and draws all of it
+  // again, or the answer line alone where nothing else is drawn.
+  void Repaint() {
+    const bool afterStop = std::exchange(resumed, false);
+    resizedAt.reset();
+    switch (drawing) {
+      case Drawing::FullScreen:
+        screen.Resize(device.Size());
+        renderer.Reset(screen.rows(), screen.columns());
+        break;
+      case Drawing::Lines:
+        // The output goes to this terminal: its width is the fit check's.
+        screen.Resize(device.Size());
+        [[fallthrough]];
+      case Drawing::AnswerLineOnly:
+        if (answering) {
+          inlineLine.Restart(device.Size().columns, !afterStop, displayBytes);
+          inlineLine.Show(answerLine, answerCursor, answerShape, displayBytes);
+        }
+        break;
+      case Drawing::Nothing:
+        break;
+    }
+    Flush();
+  }
+
+  // The next keyboard event, waiting at most `wait` (for ever when absent);
+  // a resize or a stop on the way is drawn once the size has settled.
+  InputEvent NextEvent(std::optional<milliseconds> wait) {
+    const bool bounded = wait.has_value();
+    const Clock::time_point deadline = Clock::now() + wait.value_or(kNoWait);
+    for (;;) {
+      if (Settled()) Repaint();
+      std::optional<milliseconds> left;
+      if (bounded) {
+        left = std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), kNoWait);
+      }
+      // Waiting for the size to settle, the wait may end early.
+      bool settling = false;
+      if (resizedAt) {
+        const milliseconds settle = std::max(kResizeSettle - Since(*resizedAt), kNoWait);
+        settling = !left || settle < *left;
+        if (settling) left = settle;
+      }
+      const InputEvent event = Read(left);
+      switch (event.kind) {
+        case InputEvent::Kind::Resized:
+          resizedAt = Clock::now();
+          continue;
+        case InputEvent::Kind::Resumed:
+          resumed = true;
+          continue;
+        case InputEvent::Kind::Timeout:
+          if (settling) continue;
+          return event;
+        default:
+          return event;
+      }
+    }
+  }
+
+  // A key is about to be acted on: the screen is laid out at the size the
+  // terminal has now.
+  void RepaintBeforeAKey() {
+    if (RepaintDue()) Repaint();
+  }
+
   // Reads and drops what has been typed ahead. Returns whether the break key
   // was among it; throws EndOfInput when a redirected keyboard ran out.
   bool Discard() {
@@ -165,7 +255,7 @@ struct Console::Impl {
     bool broke = false;
     for (;;) {
       const InputEvent event =
-          Read(fromFile ? std::nullopt : std::optional<milliseconds>(kNoWait));
+          NextEvent(fromFile ? std::nullopt : std::optional<milliseconds>(kNoWait));
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           continue;
@@ -175,7 +265,7 @@ struct Console::Impl {
         case InputEvent::Kind::EndOfInput:
           if (broke) throw Break{};
           throw EndOfInput{};
-        case InputEvent::Kind::Timeout:
+        default:
           break;
       }
       break;
@@ -198,8 +288,11 @@ struct Console::Impl {
     Flush();
     for (;;) {
       ActOnBreak();
-      if (std::optional<Key> key = decoder.Take()) return *key;
-      const InputEvent event = Read(EscapeWait());
+      if (std::optional<Key> key = decoder.Take()) {
+        RepaintBeforeAKey();
+        return *key;
+      }
+      const InputEvent event = NextEvent(EscapeWait());
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           Feed(event.bytes);
@@ -211,16 +304,24 @@ struct Console::Impl {
           throw Break{};
         case InputEvent::Kind::EndOfInput:
           throw EndOfInput{};
+        default:
+          break;
       }
     }
   }
 
   std::optional<Key> PollKey() {
     ActOnBreak();
+    std::optional<Key> key = TakePolled();
+    if (key) RepaintBeforeAKey();
+    return key;
+  }
+
+  std::optional<Key> TakePolled() {
     for (;;) {
       if (std::optional<Key> key = decoder.Take()) return key;
       const std::optional<milliseconds> wait = EscapeWait();
-      const InputEvent event = Read(wait ? *wait : kNoWait);
+      const InputEvent event = NextEvent(wait ? *wait : kNoWait);
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           Feed(event.bytes);
@@ -228,12 +329,13 @@ struct Console::Impl {
         case InputEvent::Kind::Timeout:
           if (!decoder.HoldsPartial()) return std::nullopt;
           decoder.Idle(kEscapeTimeout);
-          if (std::optional<Key> key = decoder.Take()) return key;
-          return std::nullopt;
+          return decoder.Take();
         case InputEvent::Kind::Break:
           throw Break{};
         case InputEvent::Kind::EndOfInput:
           return decoder.Take();
+        default:
+          continue;
       }
     }
   }
@@ -253,12 +355,12 @@ struct Console::Impl {
     } catch (const Break&) {
     }
     for (;;) {
-      const InputEvent event = Read(std::nullopt);
+      const InputEvent event = NextEvent(std::nullopt);
       if (event.kind == InputEvent::Kind::Timeout) continue;
       if (event.kind == InputEvent::Kind::Bytes) {
         // The rest of a key's sequence comes with it or right behind it.
         decoder.Feed(event.bytes);
-        if (decoder.HoldsPartial() && !decoder.Take()) Read(kEscapeTimeout);
+        if (decoder.HoldsPartial() && !decoder.Take()) NextEvent(kEscapeTimeout);
       }
       break;
     }
@@ -320,6 +422,10 @@ std::optional<Key> Console::PollKey() { return impl_->PollKey(); }
 
 void Console::BeginAnswerLine() {
   Impl& c = *impl_;
+  c.answering = true;
+  c.answerLine.clear();
+  c.answerCursor = 0;
+  c.answerShape = CursorShape::Overwrite;
   switch (c.drawing) {
     case Drawing::FullScreen:
       c.screen.BeginAnswerLine();
@@ -346,11 +452,15 @@ void Console::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSh
     c.screen.ShowAnswerLine(line, cursor, shape);
   } else if (c.drawing != Drawing::Nothing) {
     c.inlineLine.Show(line, cursor, shape, c.displayBytes);
+    c.answerLine.assign(line);
+    c.answerCursor = cursor;
+    c.answerShape = shape;
   }
 }
 
 void Console::EndAnswerLine(std::string_view line) {
   Impl& c = *impl_;
+  c.answering = false;
   switch (c.drawing) {
     case Drawing::FullScreen:
       c.screen.EndAnswerLine();

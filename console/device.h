@@ -17,7 +17,10 @@ struct ScreenSize {
 };
 
 struct InputEvent {
-  enum class Kind { Bytes, Timeout, Break, EndOfInput };
+  // Resized: the display's size has changed (Size() tells the new one);
+  // Resumed: the program was continued after a stop, and the display must
+  // be taken back and drawn again.
+  enum class Kind { Bytes, Timeout, Break, EndOfInput, Resized, Resumed };
   Kind kind = Kind::Timeout;
   std::string bytes;  // with Kind::Bytes: what was read, at least one byte
 };
@@ -32,7 +35,7 @@ class Device {
   // Whether there is a terminal to draw on at all (standard output, or the
   // terminal the keyboard belongs to when only the output is redirected).
   virtual bool HasDisplay() const = 0;
-  // The display's size as found at start; 25 x 80 when it cannot be known.
+  // The display's size now; 25 x 80 when it cannot be known.
   virtual ScreenSize Size() const = 0;
   // The terminal's type name ("xterm-256color", "linux", "screen", ...), empty
   // when unknown: the renderer picks its cursor-shape sequences by it.
@@ -46,7 +49,8 @@ class Device {
   // Waits for keyboard input for at most `timeout` (forever when absent; a
   // zero timeout only looks). Returns the bytes read, or Timeout, or Break
   // when the break key was pressed (the break is then consumed), or
-  // EndOfInput when redirected input has been read to its end.
+  // EndOfInput when redirected input has been read to its end, or Resized or
+  // Resumed when that happened to the display (each consumed).
   virtual InputEvent Read(std::optional<std::chrono::milliseconds> timeout) = 0;
   // Whether the break key was pressed since it was last taken; takes it.
   virtual bool TakeBreak() = 0;

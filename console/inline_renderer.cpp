@@ -55,6 +55,22 @@ void InlineRenderer::Start(std::string_view before, std::string& out) {
   first_ = 0;
   width_ = std::max(columns_ - anchor_ - 1, 1);
   shown_.assign(rowsLayout_ ? 0 : static_cast<std::size_t>(width_), ' ');
+  windowKnown_ = true;
+}
+
+void InlineRenderer::Restart(int columns, bool resized, std::string& out) {
+  // Back to where the line began, as the terminal drew it at the old width.
+  if (resized && rowsLayout_ && row_ > 0) AppendSteps(caps_.up, caps_.upOne, row_, out);
+  out += carriageReturn_;
+  out += rowsLayout_ && !caps_.clearToEndOfScreen.empty() ? caps_.clearToEndOfScreen
+                                                          : caps_.clearToEndOfLine;
+  columns_ = std::max(columns, 1);
+  std::string before = std::move(before_);
+  if (before.size() + kNarrowestWindow >= static_cast<std::size_t>(columns_)) before.clear();
+  AppendGlyphs(out, before);
+  Start(before, out);
+  // Without an erase the row may still show the old line after the question.
+  windowKnown_ = !caps_.clearToEndOfLine.empty();
 }
 
 void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape shape,
@@ -203,14 +219,15 @@ void InlineRenderer::ShowWindow(std::string_view line, std::size_t cursor, std::
   std::string want(width, ' ');
   for (std::size_t i = 0; i < width && first_ + i < line.size(); ++i) want[i] = line[first_ + i];
   std::size_t from = 0;
-  while (from < width && want[from] == shown_[from]) ++from;
+  while (windowKnown_ && from < width && want[from] == shown_[from]) ++from;
   if (from < width) {
     std::size_t to = width - 1;
-    while (want[to] == shown_[to]) --to;
+    while (windowKnown_ && want[to] == shown_[to]) --to;
     MoveToColumn(anchor_ + static_cast<int>(from), out);
     for (std::size_t i = from; i <= to; ++i) {
       PutWindowCell(anchor_ + static_cast<int>(i), static_cast<std::uint8_t>(want[i]), out);
     }
+    windowKnown_ = true;
   }
   MoveToColumn(anchor_ + static_cast<int>(cursor - first_), out);
 }

@@ -41,6 +41,11 @@ class InlineRenderer {
   void Show(std::string_view line, std::size_t cursor, CursorShape shape, std::string& out);
   // Enter: column 1 of the row below the cursor.
   void End(std::string& out);
+  // Draws the line again from the start of a row, `columns` wide: after a
+  // resize (`resized`: from the row where the line began) or on coming back
+  // from a stop (from the row the cursor is on now). The next Show draws
+  // the whole line.
+  void Restart(int columns, bool resized, std::string& out);
 
   // Plain attributes, the normal cursor shape, the cursor visible.
   std::string RestoreSequence() const;
@@ -71,6 +76,7 @@ class InlineRenderer {
   bool pending_ = false;  // the last column was written
   std::size_t first_ = 0;  // window: the line's first character shown
   int width_ = 0;          // window: how many cells it has
+  bool windowKnown_ = true;  // window: whether its cells show `shown_`
   CursorShape shape_ = CursorShape::Overwrite;
   bool shapeSent_ = false;
 };

@@ -52,15 +52,9 @@ CursorShapes::CursorShapes(const TerminalCapabilities& caps) {
 }
 
 Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps)
-    : rows_(rows),
-      columns_(columns),
-      caps_(caps),
+    : caps_(caps),
       shapes_(caps),
-      regionRows_(rows - 1 >= 2 && !caps.scrollRegion.empty() && !caps.scrollForward.empty()
-                      ? rows - 1
-                      : 0),
-      erased_(caps.backgroundColourErase || !caps.colours ? Cell{} : kUnknown),
-      shown_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), kUnknown) {
+      erased_(caps.backgroundColourErase || !caps.colours ? Cell{} : kUnknown) {
   if (caps.colours) {
     textStyle_ = Expand(caps.foreground, kLightGrey) + Expand(caps.background, kBlack);
     labelStyle_ = Expand(caps.foreground, kBlack) + Expand(caps.background, kLightGrey);
@@ -68,6 +62,19 @@ Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps)
     textStyle_ = caps.plain;
     labelStyle_ = caps.plain + caps.reverse;
   }
+  Reset(rows, columns);
+}
+
+void Renderer::Reset(int rows, int columns) {
+  rows_ = rows;
+  columns_ = columns;
+  regionRows_ =
+      rows - 1 >= 2 && !caps_.scrollRegion.empty() && !caps_.scrollForward.empty() ? rows - 1 : 0;
+  shown_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), kUnknown);
+  started_ = positionKnown_ = styleKnown_ = false;
+  pending_ = wrapNext_ = false;
+  shapeSent_ = false;
+  clears_ = scrolls_ = 0;
 }
 
 void Renderer::SetStyle(CellStyle style) {

@@ -55,6 +55,11 @@ class Renderer {
   // `caps` must outlive the renderer.
   Renderer(int rows, int columns, const TerminalCapabilities& caps);
 
+  // Forgets everything it believed the terminal shows, and its size: the
+  // next update sets the terminal's modes again and draws every row. After
+  // a resize, and when the program comes back from a stop.
+  void Reset(int rows, int columns);
+
   // What to send so that the terminal shows `screen`; `bells` rings follow.
   std::string Update(const Screen& screen, int bells);
 
@@ -83,17 +88,17 @@ class Renderer {
   Cell* Shown(int row) { return &shown_[static_cast<std::size_t>(row * columns_)]; }
   const Cell* Shown(int row) const { return &shown_[static_cast<std::size_t>(row * columns_)]; }
 
-  int rows_;
-  int columns_;
   const TerminalCapabilities& caps_;
   CursorShapes shapes_;
-  // Rows under the scroll region (the text area), or 0 when there is none.
-  int regionRows_;
-  std::string textStyle_;
-  std::string labelStyle_;
   // What an erase leaves: a blank, or an unknown cell without background
   // colour erase.
   Cell erased_;
+  std::string textStyle_;
+  std::string labelStyle_;
+  int rows_ = 0;
+  int columns_ = 0;
+  // Rows under the scroll region (the text area), or 0 when there is none.
+  int regionRows_ = 0;
   std::vector<Cell> shown_;
   std::string out_;
 

@@ -9,12 +9,54 @@ namespace {
 constexpr int kMaxRows = 512;
 constexpr int kMaxColumns = 1024;
 
+ScreenSize Clamped(ScreenSize size) {
+  return {std::clamp(size.rows, 2, kMaxRows), std::clamp(size.columns, 1, kMaxColumns)};
+}
+
 }  // namespace
 
 Screen::Screen(ScreenSize size)
-    : rows_(std::clamp(size.rows, 2, kMaxRows)),
-      columns_(std::clamp(size.columns, 1, kMaxColumns)),
+    : rows_(Clamped(size).rows),
+      columns_(Clamped(size).columns),
       cells_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_)) {}
+
+void Screen::Resize(ScreenSize size) {
+  ++clears_;
+  const ScreenSize clamped = Clamped(size);
+  if (clamped.rows == rows_ && clamped.columns == columns_) return;
+
+  const std::vector<Cell> old = std::move(cells_);
+  const int oldColumns = columns_;
+  rows_ = clamped.rows;
+  columns_ = clamped.columns;
+  cells_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), Cell{});
+
+  // The rows worth keeping: those above the answer line, or up to the cursor.
+  const bool editing = answerActive_;
+  const int history = editing ? std::max(anchorRow_, 0) : row_ + 1;
+  // Room for them, leaving the answer line's first row.
+  const int room = std::max(editing ? textRows() - 1 : textRows(), 0);
+  const int kept = std::min(history, room);
+  const int width = std::min(oldColumns, columns_);
+  for (int r = 0; r < kept; ++r) {
+    const auto from = old.begin() + static_cast<std::ptrdiff_t>((history - kept + r) * oldColumns);
+    std::copy(from, from + width, cells_.begin() + static_cast<std::ptrdiff_t>(Index(r, 0)));
+  }
+
+  if (editing) {
+    if (anchorPrefix_.size() > static_cast<std::size_t>(columns_)) {
+      anchorPrefix_.resize(static_cast<std::size_t>(columns_));
+    }
+    anchorRow_ = kept;
+    anchorColumn_ = static_cast<int>(anchorPrefix_.size());
+    shownLength_ = 0;
+    ShowAnswerLine(answerText_, answerCursor_, shape_);
+  } else {
+    row_ = std::max(kept - 1, 0);
+    column_ = std::min(column_, columns_);
+  }
+  if (labelRow_) DrawLabelRow();
+}
 
 void Screen::Clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
@@ -143,6 +185,8 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
         i < line.size() ? Cell{static_cast<std::uint8_t>(line[i]), CellStyle::Text} : Cell{};
   }
   shownLength_ = line.size();
+  answerText_.assign(line);
+  answerCursor_ = cursor;
   row_ = LineRow(cursor);
   column_ = LineColumn(cursor);
   shape_ = shape;

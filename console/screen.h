@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,13 @@ class Screen {
   void ToggleLabelRow();
   bool labelRowShown() const { return labelRow_; }
 
+  // Lays the screen out again at `size` (clamped as at start): the latest
+  // rows of the text area that fit, cut at the new width; the answer line
+  // being edited, with its text, cursor and shape, over the rows it needs at
+  // the new width; the label row on the new last row. Counts as a clear,
+  // since the terminal is to be drawn again from nothing.
+  void Resize(ScreenSize size);
+
  private:
   std::size_t Index(int r, int c) const {
     return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) +
@@ -106,6 +114,8 @@ class Screen {
   int anchorColumn_ = 0;  // may be columns_: the line starts on the next row
   std::size_t shownLength_ = 0;
   std::vector<Cell> anchorPrefix_;  // what stood left of the anchor
+  std::string answerText_;          // the line as last shown, for a new layout
+  std::size_t answerCursor_ = 0;
 };
 
 // The cells of the function-key label row for a screen `columns` wide: the

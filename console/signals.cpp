@@ -25,6 +25,8 @@ constexpr unsigned kWatchdogSeconds = 2;
 constexpr unsigned kWatchdogRepeatSeconds = 1;
 
 std::atomic<bool> break_flag{false};
+std::atomic<bool> resize_flag{false};
+std::atomic<bool> resume_flag{false};
 std::atomic<int> wake_fd{-1};
 std::atomic<bool> installed{false};
 
@@ -33,7 +35,7 @@ struct SavedAction {
   struct sigaction action {};
 };
 constexpr std::size_t kMaxSaved =
-    kTerminating.size() + kFatal.size() + kStopping.size() + 3;  // + INT, CONT, PIPE
+    kTerminating.size() + kFatal.size() + kStopping.size() + 4;  // + INT, CONT, WINCH, PIPE
 std::array<SavedAction, kMaxSaved> saved_actions;
 std::size_t saved_count = 0;
 
@@ -51,6 +53,7 @@ sigset_t HandledSignals() {
   for (int signal : kStopping) sigaddset(&set, signal);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGCONT);
+  sigaddset(&set, SIGWINCH);
   return set;
 }
 
@@ -104,9 +107,10 @@ void GuardedUndo(bool final) {
   _exit(128 + signal);
 }
 
-void OnBreak(int) {
+// Raises `flag` and wakes the keyboard wait; the main loop acts on it.
+void Notify(std::atomic<bool>& flag) {
   const int saved_errno = errno;
-  break_flag.store(true);
+  flag.store(true);
   const int fd = wake_fd.load();
   if (fd >= 0) {
     const char byte = 0;
@@ -115,6 +119,10 @@ void OnBreak(int) {
   }
   errno = saved_errno;
 }
+
+void OnBreak(int) { Notify(break_flag); }
+
+void OnResize(int) { Notify(resize_flag); }
 
 void OnTerminate(int signal) {
   GuardedUndo(true);
@@ -140,9 +148,13 @@ void OnStop(int signal) {
   sigaction(signal, &mine, nullptr);
   TerminalUndo::Instance().Redo();
   errno = saved_errno;
+  Notify(resume_flag);
 }
 
-void OnContinue(int) { TerminalUndo::Instance().Redo(); }
+void OnContinue(int) {
+  TerminalUndo::Instance().Redo();
+  Notify(resume_flag);
+}
 
 bool IgnoredAtStart(int signal) {
   struct sigaction current {};
@@ -182,6 +194,8 @@ SignalHandlers::SignalHandlers() {
   wake_write_ = AboveStandardStreams(ends[1]);
   wake_fd.store(wake_write_);
   break_flag.store(false);
+  resize_flag.store(false);
+  resume_flag.store(false);
 
   stack_t stack{};
   stack.ss_sp = alternate_stack.data();
@@ -198,6 +212,7 @@ SignalHandlers::SignalHandlers() {
     if (!IgnoredAtStart(signal)) Install(signal, OnStop, 0);
   }
   Install(SIGCONT, OnContinue, 0);
+  Install(SIGWINCH, OnResize, 0);
   Install(SIGPIPE, SIG_IGN, 0);
 }
 
@@ -231,6 +246,8 @@ SignalHandlers::Blocked::Blocked() {
 SignalHandlers::Blocked::~Blocked() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 bool TakeBreakFlag() { return break_flag.exchange(false); }
+bool TakeResizeFlag() { return resize_flag.exchange(false); }
+bool TakeResumeFlag() { return resume_flag.exchange(false); }
 bool BreakFlagSet() { return break_flag.load(); }
 
 void EndBySignal(int signal) {

@@ -9,8 +9,10 @@
 //   SIGABRT: the terminal is put back, then the program ends by the same
 //   signal with its default action, so the exit status (and core) are kept.
 // - SIGTSTP, SIGTTIN, SIGTTOU: the terminal is put back and the program
-//   stops; on SIGCONT the keyboard's modes are taken again. Nothing is
-//   redrawn.
+//   stops; on SIGCONT the keyboard's modes are taken again, and a flag and
+//   the self-pipe tell the main loop to draw the screen again.
+// - SIGWINCH, the window resized: a flag and the self-pipe tell the main
+//   loop; nothing is drawn in the handler.
 // - SIGPIPE is ignored: write errors are handled where they happen.
 //
 // A terminating signal that was ignored when the program started (nohup, a
@@ -34,7 +36,7 @@ class SignalHandlers {
   SignalHandlers& operator=(const SignalHandlers&) = delete;
 
   // The end of the self-pipe that becomes readable when the break key is
-  // pressed.
+  // pressed, the window is resized or the program is continued.
   int WakeFd() const { return wake_read_; }
   // Empties the self-pipe.
   void DrainWake() const;
@@ -60,6 +62,10 @@ class SignalHandlers {
 // Whether the break key was pressed since it was last taken; takes it.
 bool TakeBreakFlag();
 bool BreakFlagSet();
+// Whether the window was resized, and whether the program was continued
+// after a stop, since last taken; takes it.
+bool TakeResizeFlag();
+bool TakeResumeFlag();
 
 // Puts the terminal back as far as it can, then ends the program by `signal`
 // with its default action (and with status 128 + signal should that return).

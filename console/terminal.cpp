@@ -115,6 +115,15 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+// The display's window size, or `known` where it tells none.
+ScreenSize DisplaySize(int display, ScreenSize known) {
+  if (winsize window{}; display >= 0 && ioctl(display, TIOCGWINSZ, &window) == 0) {
+    if (window.ws_row > 0) known.rows = window.ws_row;
+    if (window.ws_col > 0) known.columns = window.ws_col;
+  }
+  return known;
+}
+
 // The terminal has gone (hung up, closed, or refusing output): there is no
 // one left to talk to, so end as a hangup would, at once.
 [[noreturn]] void TerminalGone() { EndBySignal(SIGHUP); }
@@ -166,10 +175,7 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   }
 
   if (const char* type = std::getenv("TERM"); type != nullptr) s.type = type;
-  if (winsize window{}; s.display >= 0 && ioctl(s.display, TIOCGWINSZ, &window) == 0) {
-    if (window.ws_row > 0) s.size.rows = window.ws_row;
-    if (window.ws_col > 0) s.size.columns = window.ws_col;
-  }
+  s.size = DisplaySize(s.display, s.size);
 
   // The handlers are in place before the first change, so no way out misses
   // an undo. Keyboard and display are most often one terminal: one change.
@@ -208,7 +214,11 @@ Terminal::~Terminal() {
 bool Terminal::KeyboardIsTerminal() const { return state_->keyboard_is_terminal; }
 bool Terminal::OutputIsTerminal() const { return state_->output_is_terminal; }
 bool Terminal::HasDisplay() const { return state_->display >= 0; }
-ScreenSize Terminal::Size() const { return state_->size; }
+ScreenSize Terminal::Size() const {
+  // What the display says now; what was known before where it says nothing.
+  state_->size = DisplaySize(state_->display, state_->size);
+  return state_->size;
+}
 std::string Terminal::TerminalType() const { return state_->type; }
 
 void Terminal::WriteDisplay(std::string_view bytes) {
@@ -229,15 +239,25 @@ void Terminal::WriteOutput(std::string_view bytes) {
 
 InputEvent Terminal::Read(std::optional<std::chrono::milliseconds> timeout) {
   State& s = *state_;
-  const std::optional<timespec> deadline =
-      timeout ? std::optional<timespec>(DeadlineAfter(*timeout)) : std::nullopt;
+  // With no timeout the wait has no deadline (and `deadline` is unused).
+  const bool bounded = timeout.has_value();
+  const timespec deadline = DeadlineAfter(timeout.value_or(std::chrono::milliseconds(0)));
   for (;;) {
     if (TakeBreakFlag()) {
       s.signals.DrainWake();
       return {InputEvent::Kind::Break, {}};
     }
+    if (TakeResumeFlag()) {
+      s.signals.DrainWake();
+      TakeResizeFlag();  // the whole screen is drawn again anyway
+      return {InputEvent::Kind::Resumed, {}};
+    }
+    if (TakeResizeFlag()) {
+      s.signals.DrainWake();
+      return {InputEvent::Kind::Resized, {}};
+    }
     pollfd watched[2] = {{kKeyboard, POLLIN, 0}, {s.signals.WakeFd(), POLLIN, 0}};
-    const int wait = deadline ? MillisecondsUntil(*deadline) : -1;
+    const int wait = bounded ? MillisecondsUntil(deadline) : -1;
     const int ready = poll(watched, 2, wait);
     if (ready < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;  // a signal: look at the flag again

@@ -62,6 +62,15 @@ void EchoEvents(Terminal& terminal) {
       case InputEvent::Kind::EndOfInput:
         Say(terminal, "eof\r\n");
         return;
+      case InputEvent::Kind::Resized: {
+        const morvel::console::ScreenSize size = terminal.Size();
+        Say(terminal, "resized " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
+                          "\r\n");
+        break;
+      }
+      case InputEvent::Kind::Resumed:
+        Say(terminal, "resumed\r\n");
+        break;
     }
   }
 }
