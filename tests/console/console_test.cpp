@@ -351,5 +351,93 @@ TEST(ConsoleLabelRow, ToggledRowShowsOnTheLastRow) {
   EXPECT_EQ(Rows(d)[5].substr(0, 4), "1  2");
 }
 
+// What the display shows once `d.display` from `from` on is drawn on a
+// terminal of `size`.
+std::vector<std::string> RowsAfter(const FakeDevice& d, std::size_t from, ScreenSize size) {
+  VtermView view(size.rows, size.columns);
+  view.Feed(d.display.substr(from));
+  std::vector<std::string> rows;
+  for (int r = 0; r < size.rows; ++r) rows.push_back(Trimmed(view.Row(r)));
+  return rows;
+}
+
+int Clears(const FakeDevice& d) {
+  int clears = 0;
+  for (const std::string& write : d.displayWrites) clears += write.find("\x1b[2J") != std::string::npos;
+  return clears;
+}
+
+TEST(ConsoleResize, ABurstOfResizesIsOneRepaintAtTheLastSizeBeforeTheNextKey) {
+  FakeDevice d;
+  d.size = {10, 40};
+  Console console(d);
+  console.ClearScreen();
+  console.WriteItem("ENTER RATE (%) [ 5 ] ");
+  console.WriteUnchecked("? ");
+  console.BeginAnswerLine();
+  console.ShowAnswerLine("12345", 5, CursorShape::Insert);
+  for (int i = 0; i < 30; ++i) d.Resize({10 + i % 3, 30 + i});
+  d.Resize({8, 20}).Type("6");
+  EXPECT_EQ(console.WaitKey(), Key::Char('6'));
+  ASSERT_EQ(Clears(d), 2) << "the first screen, and one repaint";
+  const std::size_t repaint = d.display.rfind("\x1b[2J");
+  const std::vector<std::string> rows = RowsAfter(d, repaint, {8, 20});
+  EXPECT_EQ(rows[0], "ENTER RATE (%) [ 5 ]") << "cut at the new width";
+  EXPECT_EQ(rows[1], "12345") << "the line on the rows it needs";
+  EXPECT_NE(d.display.substr(repaint).find("\x1b[2 q"), std::string::npos) << "its shape too";
+  EXPECT_NE(d.display.find("\x1b[1;7r"), std::string::npos) << "the new text area";
+  EXPECT_NE(d.restore.find("\x1b[1;8r"), std::string::npos);
+}
+
+TEST(ConsoleResize, TheRepaintComesOnceTheSizeHasSettled) {
+  FakeDevice d;
+  d.size = {10, 40};
+  Console console(d);
+  console.ClearScreen();
+  console.WriteItem("hello");
+  d.Resize({6, 12});
+  EXPECT_THROW(console.WaitKey(), EndOfInput);  // the script runs out after the resize
+  EXPECT_EQ(Clears(d), 2);
+  EXPECT_EQ(RowsAfter(d, d.display.rfind("\x1b[2J"), {6, 12})[0], "hello");
+}
+
+TEST(ConsoleResize, ContinuingAfterAStopTakesTheTerminalBackAndRepaints) {
+  FakeDevice d;
+  d.size = {10, 40};
+  Console console(d);
+  console.ClearScreen();
+  console.WriteItem("before the stop");
+  console.Finish();  // what was drawn before the stop
+  const std::size_t before = d.display.size();
+  d.Continue().Type("x");
+  EXPECT_EQ(console.WaitKey(), Key::Char('x'));
+  const std::string after = d.display.substr(before);
+  EXPECT_NE(after.find("\x1b[1;9r"), std::string::npos) << "the scroll region";
+  EXPECT_NE(after.find("\x1b[4 q"), std::string::npos) << "the cursor shape";
+  EXPECT_EQ(RowsAfter(d, before, {10, 40})[0], "before the stop");
+}
+
+TEST(ConsoleResize, WithTheOutputRedirectedOnlyTheAnswerLineIsLaidOutAgain) {
+  FakeDevice d;
+  d.outputIsTerminal = false;
+  d.size = {5, 20};
+  Console console(d);
+  console.WriteItem("0123456789");
+  console.BeginAnswerLine();
+  const std::string line = "abcdefghijklmnopqrstuvwxy";
+  console.ShowAnswerLine(line, line.size(), CursorShape::Overwrite);
+  d.Resize({5, 10}).Type("z");
+  EXPECT_EQ(console.WaitKey(), Key::Char('z'));
+  // From the line's first row: the rows it needs at ten columns.
+  const std::size_t relaid = d.display.rfind("\r");
+  VtermView view(5, 10);
+  view.Feed(d.display.substr(relaid));
+  EXPECT_EQ(Trimmed(view.Row(0)), "abcdefghij");
+  EXPECT_EQ(Trimmed(view.Row(2)), "uvwxy");
+  console.EndAnswerLine(line);
+  console.WriteItem("0123456789");  // the file's lines are as wide as before
+  EXPECT_EQ(d.output, "0123456789" + line + "\r\n0123456789");
+}
+
 }  // namespace
 }  // namespace morvel::console

@@ -212,3 +212,111 @@ TEST(ScreenSizeLimits, DegenerateSizesStayUsable) {
 
 }  // namespace
 }  // namespace morvel::console
+
+namespace morvel::console {
+namespace {
+
+std::vector<std::string> Rows(const Screen& s) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < s.rows(); ++r) {
+    std::string text = RowText(s, r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// A screen laid out again at a new size keeps the latest rows that fit, cut
+// at the new width, lays the answer line over the rows it needs at that
+// width, and keeps the label row on the last row.
+TEST(ScreenResize, LaysTheScreenOutAgainAtTheNewSize) {
+  struct Case {
+    const char* name;
+    ScreenSize to;
+    std::vector<std::string> rows;
+    int cursorRow;
+    int cursorColumn;
+  };
+  const Case cases[] = {
+      {"narrower: the question is cut, the line takes three rows",
+       {6, 8},
+       {"first", "second", "Q? 12345", "67890abc", "def", "1 2 3 4"},
+       3,
+       2},
+      {"wider: the line fits its first row",
+       {6, 20},
+       {"first", "second", "Q? 1234567890abcdef", "", "", "1 2 3 4 5 6 7 8 9 10"},
+       2,
+       10},
+      {"shorter: the oldest rows give way",
+       {4, 10},
+       {"second", "Q? 1234567", "890abcdef", "1 2 3 4 5"},
+       2,
+       0},
+      {"a text area of one row follows the cursor", {2, 10}, {"890abcdef", "1 2 3 4 5"}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(ScreenSize{6, 10});
+    s.ToggleLabelRow();
+    s.Write("first");
+    s.LineEnd();
+    s.Write("second");
+    s.LineEnd();
+    s.Write("Q? ");
+    s.BeginAnswerLine();
+    s.ShowAnswerLine("1234567890abcdef", 7, CursorShape::Insert);
+    const std::uint64_t clears = s.clears();
+
+    s.Resize(c.to);
+    EXPECT_EQ(s.rows(), c.to.rows);
+    EXPECT_EQ(s.columns(), c.to.columns);
+    EXPECT_EQ(Rows(s), c.rows);
+    EXPECT_EQ(s.cursorRow(), c.cursorRow);
+    EXPECT_EQ(s.cursorColumn(), c.cursorColumn);
+    EXPECT_EQ(s.cursorShape(), CursorShape::Insert);
+    EXPECT_GT(s.clears(), clears) << "the terminal is drawn again from nothing";
+
+    // Editing goes on at the new size, right behind the last character.
+    s.ShowAnswerLine("1234567890abcdefg", 17, CursorShape::Overwrite);
+    const int behind = s.cursorColumn() == 0 ? s.cursorRow() - 1 : s.cursorRow();
+    const int column = s.cursorColumn() == 0 ? s.columns() - 1 : s.cursorColumn() - 1;
+    if (behind >= 0) EXPECT_EQ(s.at(behind, column).ch, 'g');
+  }
+}
+
+TEST(ScreenResize, AwayAndBackKeepsWhatFitsBothAndTheSameSizeChangesNothing) {
+  Screen s(ScreenSize{6, 10});
+  s.Write("one");
+  s.LineEnd();
+  s.Write("Q? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("abcdefghij", 10, CursorShape::Overwrite);
+  const std::vector<std::string> before = Rows(s);
+  s.Resize(ScreenSize{6, 10});
+  EXPECT_EQ(Rows(s), before);
+  s.Resize(ScreenSize{5, 10});
+  s.Resize(ScreenSize{6, 10});
+  EXPECT_EQ(Rows(s), before);
+  EXPECT_EQ(s.cursorRow(), 2);
+  EXPECT_EQ(s.cursorColumn(), 3);
+}
+
+TEST(ScreenResize, OutsideAnAnswerLineTheCursorRowIsTheLatest) {
+  Screen s(ScreenSize{6, 20});
+  for (const char* text : {"a", "b", "c", "d"}) {
+    s.Write(text);
+    s.LineEnd();
+  }
+  s.Write("Hit any key");
+  s.Resize(ScreenSize{3, 5});
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{"d", "Hit a", ""}));
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorColumn(), 5) << "past the cut, a wrap is pending";
+  s.Resize(ScreenSize{0, 5000});
+  EXPECT_EQ(s.rows(), 2) << "sizes are clamped as at start";
+  EXPECT_EQ(s.columns(), 1024);
+}
+
+}  // namespace
+}  // namespace morvel::console

@@ -62,6 +62,16 @@ class FakeDevice : public console::Device {
     input.push_back(Event{Event::Kind::EndOfInput, {}});
     return *this;
   }
+  // The window takes `to` as the resize event is read.
+  FakeDevice& Resize(console::ScreenSize to) {
+    input.push_back(Event{Event::Kind::Resized, {}});
+    resizes.push_back(to);
+    return *this;
+  }
+  FakeDevice& Continue() {
+    input.push_back(Event{Event::Kind::Resumed, {}});
+    return *this;
+  }
   // The display bytes written since the last call.
   std::string TakeDisplay() {
     std::string taken = display.substr(taken_);
@@ -87,6 +97,10 @@ class FakeDevice : public console::Device {
     if (input.empty()) return Event{timeout ? Event::Kind::Timeout : Event::Kind::EndOfInput, {}};
     Event event = std::move(input.front());
     input.pop_front();
+    if (event.kind == Event::Kind::Resized && !resizes.empty()) {
+      size = resizes.front();
+      resizes.pop_front();
+    }
     return event;
   }
   bool TakeBreak() override { return std::exchange(breakPending, false); }
@@ -98,6 +112,7 @@ class FakeDevice : public console::Device {
   void Pause(std::chrono::milliseconds length) override { pauses.push_back(length); }
 
  private:
+  std::deque<console::ScreenSize> resizes;
   std::size_t taken_ = 0;
 };
 
