@@ -435,8 +435,9 @@ TEST(ConsoleResize, WithTheOutputRedirectedOnlyTheAnswerLineIsLaidOutAgain) {
   EXPECT_EQ(Trimmed(view.Row(0)), "abcdefghij");
   EXPECT_EQ(Trimmed(view.Row(2)), "uvwxy");
   console.EndAnswerLine(line);
+  console.WriteItem("0123456789");
   console.WriteItem("0123456789");  // the file's lines are as wide as before
-  EXPECT_EQ(d.output, "0123456789" + line + "\r\n0123456789");
+  EXPECT_EQ(d.output, "0123456789" + line + "\r\n01234567890123456789");
 }
 
 }  // namespace
