@@ -281,7 +281,9 @@ TEST(ScreenResize, LaysTheScreenOutAgainAtTheNewSize) {
     s.ShowAnswerLine("1234567890abcdefg", 17, CursorShape::Overwrite);
     const int behind = s.cursorColumn() == 0 ? s.cursorRow() - 1 : s.cursorRow();
     const int column = s.cursorColumn() == 0 ? s.columns() - 1 : s.cursorColumn() - 1;
-    if (behind >= 0) EXPECT_EQ(s.at(behind, column).ch, 'g');
+    if (behind >= 0) {
+      EXPECT_EQ(s.at(behind, column).ch, 'g');
+    }
   }
 }
 
