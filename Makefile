@@ -15,9 +15,22 @@ SOAK_SECONDS ?= 600
 # Warnings are errors in CI, where a new one must not slip by.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 
-PACKAGES := cmake make g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-14-dev
+# The version project() names in CMakeLists.txt (braces: the pattern holds parentheses).
+VERSION := ${shell sed -n 's/^project(morvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt}
+DEB := morvel_$(VERSION)_amd64.deb
 
-.PHONY: all run program test deps build asan fuzz-build fuzz-smoke fuzz bench soak install clean
+# What the program is built with; libtinfo.a (libncurses-dev) for its static link.
+PROGRAM_PACKAGES := cmake make g++ libncurses-dev
+# What `make deb` needs besides: the Debian tools and lintian.
+DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
+# What `make test` needs: the test frameworks, the fuzzers' compiler,
+# hardening-check (devscripts) and lintian for the release checks, and libedit
+# for the program the bench compares with.
+PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev \
+            devscripts dpkg-dev lintian libedit-dev
+
+.PHONY: all run program test deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
+        install deb deb-check clean
 
 all: build
 
@@ -26,7 +39,7 @@ run: program
 
 program:
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=OFF
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target morvel
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target morvel morvel_manpage
 
 test: deps
 	$(MAKE) --no-print-directory build
@@ -36,9 +49,9 @@ test: deps
 	$(MAKE) --no-print-directory fuzz-smoke
 
 # Installs what is missing when run as root; otherwise says what to install.
-deps:
+define install-missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -51,6 +64,13 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES))
+
+deb-deps:
+	$(call install-missing,$(DEB_PACKAGES))
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_WERROR=$(WERROR)
@@ -72,10 +92,12 @@ fuzz-smoke: fuzz-build
 fuzz: fuzz-build
 	FUZZ_BUILD=$(FUZZ_BUILD) fuzz/run-all $(FUZZ_SECONDS)
 
-bench:
+# The program's start-up time and memory against a minimal libedit program's
+# and the bare program's, then the key scenarios: `make bench BENCH_ARGS=--start-only`.
+bench: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS) --target morvel_bench
-	./$(BUILD)/bench/morvel_bench ./$(BUILD)/morvel
+	./$(BUILD)/bench/morvel_bench ./$(BUILD)/morvel $(BENCH_ARGS)
 
 # A long soak with a fresh seed, printed first so that a failure can be
 # replayed: `make soak SOAK_SECONDS=3600`.
@@ -87,5 +109,15 @@ soak: build
 install: program
 	cmake --install $(RUN_BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# The Debian package, from the same build as `make run`, checked with lintian.
+deb: deb-deps
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=OFF -DMORVEL_DEB_DIR=$(CURDIR)
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target deb
+
+# As root: installs the package with apt, runs it, removes it, and checks that
+# nothing is left.
+deb-check: deb
+	packaging/try-install $(DEB)
+
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(RUN_BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB)

@@ -57,6 +57,15 @@ TEST(ProcStatus, ReadsTheContextSwitches) {
   EXPECT_EQ(figures->involuntarySwitches, 3u);
 }
 
+TEST(ProcStatus, ReadsTheResidentSetAndNotItsNeighbours) {
+  // A real file's order: the peak comes first, the parts of the set after.
+  EXPECT_EQ(ParseResidentKiB("Name:\tmorvel\nVmHWM:\t    1040 kB\nVmRSS:\t     976 kB\n"
+                             "RssAnon:\t     132 kB\nRssFile:\t     844 kB\n"),
+            976u);
+  // A kernel thread has no VmRSS line.
+  EXPECT_FALSE(ParseResidentKiB("Name:\tkthreadd\nRssAnon:\t 0 kB\nThreads:\t1\n"));
+}
+
 // The first answer line starts behind a 49-column question: 31 cells are left
 // on its row, and line position 31 is the first cell of the next row.
 TEST(LineGeometry, SortsKeysByWhetherTheyWorkAtARowEdge) {

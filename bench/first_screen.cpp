@@ -67,7 +67,15 @@ void TimeOnce(const std::string& program, StartupFigures& figures) {
       if (figures.problem.empty()) figures.problem = "not ready in time:\n" + session.Dump();
       return;
     }
+    // Read at once: the program is waiting for a key and holds still.
+    const auto resident = ReadResidentKiB(session.Pid());
+    if (!resident) {
+      ++figures.failures;
+      if (figures.problem.empty()) figures.problem = "its resident set could not be read";
+      return;
+    }
     figures.milliseconds.push_back(static_cast<double>(elapsed->count()) / 1000.0);
+    figures.residentKiB.push_back(static_cast<double>(*resident));
     if (figures.screen.empty()) figures.screen = session.Screen();
   } catch (const std::exception& error) {
     ++figures.failures;
@@ -83,12 +91,12 @@ StartupFigures TimeFirstAnswerLine(const std::string& program, int runs) {
   return figures;
 }
 
-void TimeBoth(const std::string& morvel, const std::string& bare, int runs,
-              StartupFigures& morvelFigures, StartupFigures& bareFigures) {
+std::vector<StartupFigures> TimeInTurn(const std::vector<std::string>& programs, int runs) {
+  std::vector<StartupFigures> figures(programs.size());
   for (int i = 0; i < runs; ++i) {
-    TimeOnce(morvel, morvelFigures);
-    TimeOnce(bare, bareFigures);
+    for (std::size_t p = 0; p < programs.size(); ++p) TimeOnce(programs[p], figures[p]);
   }
+  return figures;
 }
 
 IdleFigures MeasureIdle(const std::string& program, std::chrono::milliseconds wait) {

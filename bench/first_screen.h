@@ -2,8 +2,9 @@
 
 // The first answer line: the moment the first question stands complete on the
 // screen with the cursor behind it and the program waits for a key. Used to
-// start every scenario, and timed against a bare program that shows the same
-// screen with one write.
+// start every scenario, and timed, with the memory it holds then, against a
+// bare program that shows the same screen with one write and a minimal
+// libedit program that asks the same question.
 
 #include <chrono>
 #include <optional>
@@ -32,6 +33,7 @@ std::optional<std::chrono::microseconds> WaitFirstAnswerLine(
 
 struct StartupFigures {
   std::vector<double> milliseconds;  // one per run that got ready
+  std::vector<double> residentKiB;   // the resident set then, one per such run
   int failures = 0;                  // runs that did not
   std::vector<std::string> screen;   // the first ready screen, for comparison
   std::string problem;               // the first failure, described
@@ -40,10 +42,10 @@ struct StartupFigures {
 // Starts the program `runs` times and times each first answer line.
 StartupFigures TimeFirstAnswerLine(const std::string& program, int runs);
 
-// Runs `morvel` and `bare` alternately, so that a change in the machine's load
-// falls on both alike.
-void TimeBoth(const std::string& morvel, const std::string& bare, int runs,
-              StartupFigures& morvelFigures, StartupFigures& bareFigures);
+// Runs the programs in turn, `runs` rounds of one start each, so that a
+// change in the machine's load falls on all alike; their figures in the same
+// order.
+std::vector<StartupFigures> TimeInTurn(const std::vector<std::string>& programs, int runs);
 
 struct IdleFigures {
   bool measured = false;

@@ -95,6 +95,11 @@ std::optional<SchedFigures> ParseSwitches(std::string_view status) {
   return SchedFigures{0, *voluntary, *involuntary};
 }
 
+std::optional<std::uint64_t> ParseResidentKiB(std::string_view status) {
+  // The kernel writes the figure in kB, which are KiB.
+  return FieldAfterName(status, "VmRSS");
+}
+
 bool IsInputWait(long number) {
   switch (number) {
     case SYS_poll:
@@ -138,6 +143,11 @@ std::optional<SchedFigures> ReadSched(pid_t pid) {
   if (!figures || !onCpu) return std::nullopt;
   figures->onCpuNanoseconds = *onCpu;
   return figures;
+}
+
+std::optional<std::uint64_t> ReadResidentKiB(pid_t pid) {
+  const auto status = ReadProcFile(pid, "status");
+  return status ? ParseResidentKiB(*status) : std::nullopt;
 }
 
 bool WaitingForInput(pid_t pid) {

@@ -48,6 +48,9 @@ std::optional<long> ParseSyscallNumber(std::string_view text);
 std::optional<std::uint64_t> ParseOnCpuNanoseconds(std::string_view schedstat);
 // "voluntary_ctxt_switches" and "nonvoluntary_ctxt_switches" of a status file.
 std::optional<SchedFigures> ParseSwitches(std::string_view status);
+// The resident set of a status file ("VmRSS:"), in KiB: every page the
+// process has touched and still holds, its own and the libraries' alike.
+std::optional<std::uint64_t> ParseResidentKiB(std::string_view status);
 
 // Whether a system call number is one in which a program waits for its
 // keyboard: poll, ppoll, select, pselect6, epoll_wait, epoll_pwait, read.
@@ -58,6 +61,7 @@ std::optional<std::string> ReadProcFile(pid_t pid, std::string_view name);
 std::optional<IoCounters> ReadIo(pid_t pid);
 std::optional<StatFields> ReadStat(pid_t pid);
 std::optional<SchedFigures> ReadSched(pid_t pid);
+std::optional<std::uint64_t> ReadResidentKiB(pid_t pid);
 // Whether the process is asleep in a wait for input right now.
 bool WaitingForInput(pid_t pid);
 
