@@ -53,28 +53,6 @@ std::string Expand(const std::string& control, int first, int second) {
   return terminfo::Expand(control, first, second);
 }
 
-std::string Repeated(const std::string& step, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += step;
-  return out;
-}
-
-bool AppendSteps(const std::string& counted, const std::string& one, int n, std::string& out) {
-  std::string best;
-  bool found = false;
-  if (!one.empty() && n <= kMaxRepeatedSteps) {
-    best = Repeated(one, n);
-    found = true;
-  }
-  if (!counted.empty()) {
-    std::string candidate = Expand(counted, n);
-    if (!found || candidate.size() < best.size()) best = std::move(candidate);
-    found = true;
-  }
-  if (found) out += best;
-  return found;
-}
-
 TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
   if (name.empty()) return Teletype(name);
   const std::string type(name);

@@ -72,15 +72,6 @@ struct TerminalCapabilities {
 std::string Expand(const std::string& control, int first);
 std::string Expand(const std::string& control, int first, int second);
 
-// `step` written `times` times.
-std::string Repeated(const std::string& step, int times);
-
-// A move of `n` steps appended to `out`: the shorter of the counted control
-// and the one-step control repeated (a few times at most), either of which
-// may be missing; false, with nothing appended, when both are.
-inline constexpr int kMaxRepeatedSteps = 4;
-bool AppendSteps(const std::string& counted, const std::string& one, int n, std::string& out);
-
 // `text` without terminfo padding ("$<5>", "$<2*/>").
 std::string WithoutPadding(std::string_view text);
 

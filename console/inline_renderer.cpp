@@ -17,6 +17,7 @@ constexpr int kNarrowestWindow = 10;
 InlineRenderer::InlineRenderer(int columns, const TerminalCapabilities& caps)
     : columns_(std::max(columns, 1)),
       caps_(caps),
+      controls_(caps),
       shapes_(caps),
       rowsLayout_(caps.autoMargins && caps.lateWrap && !caps.carriageReturn.empty() &&
                   !caps.scrollForward.empty() && !(caps.up.empty() && caps.upOne.empty()) &&
@@ -60,7 +61,7 @@ void InlineRenderer::Start(std::string_view before, std::string& out) {
 
 void InlineRenderer::Restart(int columns, bool resized, std::string& out) {
   // Back to where the line began, as the terminal drew it at the old width.
-  if (resized && rowsLayout_ && row_ > 0) AppendSteps(caps_.up, caps_.upOne, row_, out);
+  if (resized && rowsLayout_ && row_ > 0) AppendSteps(controls_.up, caps_.upOne, row_, out);
   out += carriageReturn_;
   out += rowsLayout_ && !caps_.clearToEndOfScreen.empty() ? caps_.clearToEndOfScreen
                                                           : caps_.clearToEndOfLine;
@@ -137,15 +138,15 @@ void InlineRenderer::MoveToOffset(std::size_t offset, std::string& out) {
     // From column 1 of the row, and on the same row from where it stands.
     move = carriageReturn_;
     if (row > row_) move += Repeated(caps_.scrollForward, row - row_);
-    if (row < row_) AppendSteps(caps_.up, caps_.upOne, row_ - row, move);
-    if (column > 0 && !AppendSteps(caps_.right, caps_.rightOne, column, move)) {
-      move = carriageReturn_ + Expand(caps_.columnAddress, column);
+    if (row < row_) AppendSteps(controls_.up, caps_.upOne, row_ - row, move);
+    if (column > 0 && !AppendSteps(controls_.right, caps_.rightOne, column, move)) {
+      move = carriageReturn_ + controls_.column(column);
     }
     if (!pending_ && row == row_) {
       std::string here;
       const bool found = column > column_
-                             ? AppendSteps(caps_.right, caps_.rightOne, column - column_, here)
-                             : AppendSteps(caps_.left, caps_.leftOne, column_ - column, here);
+                             ? AppendSteps(controls_.right, caps_.rightOne, column - column_, here)
+                             : AppendSteps(controls_.left, caps_.leftOne, column_ - column, here);
       if (found && here.size() < move.size()) move = std::move(here);
     }
   }
@@ -201,11 +202,11 @@ void InlineRenderer::MoveToColumn(int column, std::string& out) {
     consider(std::move(through));
   }
   std::string stepped;
-  if (column > column_ ? AppendSteps(caps_.right, caps_.rightOne, column - column_, stepped)
-                       : AppendSteps(caps_.left, caps_.leftOne, column_ - column, stepped)) {
+  if (column > column_ ? AppendSteps(controls_.right, caps_.rightOne, column - column_, stepped)
+                       : AppendSteps(controls_.left, caps_.leftOne, column_ - column, stepped)) {
     consider(std::move(stepped));
   }
-  if (!caps_.columnAddress.empty()) consider(Expand(caps_.columnAddress, column));
+  if (!controls_.column.empty()) consider(controls_.column(column));
   out += best;
   column_ = column;
 }

@@ -22,6 +22,7 @@
 
 #include "console/capabilities.h"
 #include "console/console.h"
+#include "console/controls.h"
 #include "console/renderer.h"
 
 namespace morvel::console {
@@ -64,6 +65,7 @@ class InlineRenderer {
 
   int columns_;
   const TerminalCapabilities& caps_;
+  TerminalControls controls_;
   CursorShapes shapes_;
   bool rowsLayout_;
   std::string carriageReturn_;

@@ -53,6 +53,7 @@ CursorShapes::CursorShapes(const TerminalCapabilities& caps) {
 
 Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps)
     : caps_(caps),
+      controls_(caps),
       shapes_(caps),
       erased_(caps.backgroundColourErase || !caps.colours ? Cell{} : kUnknown) {
   if (caps.colours) {
@@ -120,8 +121,8 @@ bool Renderer::SameMargins(int a, int b) const {
 
 bool Renderer::VerticalMove(int dr, std::string& out) const {
   if (dr == 0) return true;
-  if (dr > 0) return AppendSteps(caps_.down, caps_.downOne, dr, out);
-  return AppendSteps(caps_.up, caps_.upOne, -dr, out);
+  if (dr > 0) return AppendSteps(controls_.down, caps_.downOne, dr, out);
+  return AppendSteps(controls_.up, caps_.upOne, -dr, out);
 }
 
 void Renderer::HorizontalMoves(int row, int column, const std::string& prefix, int from,
@@ -133,19 +134,19 @@ void Renderer::HorizontalMoves(int row, int column, const std::string& prefix, i
     consider(prefix);
     return;
   }
-  if (!caps_.columnAddress.empty()) consider(prefix + Expand(caps_.columnAddress, column));
+  if (!controls_.column.empty()) consider(prefix + controls_.column(column));
   std::string stepped = prefix;
   if (column > from) {
-    if (AppendSteps(caps_.right, caps_.rightOne, column - from, stepped)) consider(stepped);
+    if (AppendSteps(controls_.right, caps_.rightOne, column - from, stepped)) consider(stepped);
     std::string through = prefix;
     if (WriteThrough(row, from, column, through)) consider(through);
-  } else if (AppendSteps(caps_.left, caps_.leftOne, from - column, stepped)) {
+  } else if (AppendSteps(controls_.left, caps_.leftOne, from - column, stepped)) {
     consider(stepped);
   }
 }
 
 std::string Renderer::Move(int row, int column) const {
-  std::string best = Expand(caps_.cursorAddress, row, column);
+  std::string best = controls_.address(row, column);
   if (!positionKnown_) return best;
 
   // Relative moves stay on the same side of the scroll region's edge.
@@ -192,10 +193,10 @@ void Renderer::MoveTo(int row, int column, bool forWrite) {
 
 std::string Renderer::ShiftSequence(int shift) const {
   const int k = std::abs(shift);
-  const std::string& counted = shift > 0 ? caps_.insertCharacters : caps_.deleteCharacters;
+  const Expansions& counted = shift > 0 ? controls_.insert : controls_.remove;
   const std::string& one = shift > 0 ? caps_.insertCharacter : caps_.deleteCharacter;
   if (k == 1 && !one.empty()) return one;
-  if (!counted.empty()) return Expand(counted, k);
+  if (!counted.empty()) return counted(k);
   return k <= kMaxRepeatedSteps ? Repeated(one, k) : std::string();
 }
 
@@ -212,6 +213,12 @@ void Renderer::TryShift(const Cell* want, int row) {
   if (first == columns_) return;
   int last = columns_ - 1;
   while (want[last] == have[last]) --last;
+  // Only what the row shows can be shifted into place: over blanks (a row
+  // being written for the first time) plain writes are as good.
+  if (std::all_of(have + first, have + last + 1,
+                  [this](const Cell& c) { return c == erased_ || c == kUnknown || c == Cell{}; })) {
+    return;
+  }
 
   const int plain = PlainCost(want, have, columns_, 4);
   int bestCost = plain;
@@ -375,7 +382,7 @@ std::string Renderer::RestoreSequence() const {
   std::string out = caps_.plain;
   if (started_) {
     if (regionRows_ > 0) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
-    out += Expand(caps_.cursorAddress, row_, column_);
+    out += controls_.address(row_, column_);
   }
   out += caps_.normalCursor;
   if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;

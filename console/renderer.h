@@ -33,6 +33,7 @@
 
 #include "console/capabilities.h"
 #include "console/console.h"
+#include "console/controls.h"
 #include "console/screen.h"
 
 namespace morvel::console {
@@ -89,6 +90,7 @@ class Renderer {
   const Cell* Shown(int row) const { return &shown_[static_cast<std::size_t>(row * columns_)]; }
 
   const TerminalCapabilities& caps_;
+  TerminalControls controls_;
   CursorShapes shapes_;
   // What an erase leaves: a blank, or an unknown cell without background
   // colour erase.
