@@ -29,7 +29,7 @@ DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
 PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev \
             devscripts dpkg-dev lintian libedit-dev
 
-.PHONY: all run program test deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
+.PHONY: all run program test deps program-deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
         install deb deb-check clean
 
 all: build
@@ -37,7 +37,7 @@ all: build
 run: program
 	@./$(RUN_BUILD)/morvel
 
-program:
+program: program-deps
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=OFF
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target morvel morvel_manpage
 
@@ -68,6 +68,9 @@ endef
 
 deps:
 	$(call install-missing,$(PACKAGES))
+
+program-deps:
+	$(call install-missing,$(PROGRAM_PACKAGES))
 
 deb-deps:
 	$(call install-missing,$(DEB_PACKAGES))
