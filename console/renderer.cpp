@@ -200,10 +200,12 @@ std::string Renderer::ShiftSequence(int shift) const {
   return k <= kMaxRepeatedSteps ? Repeated(one, k) : std::string();
 }
 
-Cell Renderer::Opened(int column, int count) const {
-  // Every terminal blanks the cells a shift opens only while the shift is at
-  // most half of what is left of the row.
-  return 2 * count <= columns_ - column ? erased_ : kUnknown;
+Cell Renderer::Opened(int shift, int column) const {
+  // A delete blanks the cells it opens at the row's end on every terminal;
+  // an insert blanks those it opens at the cursor only while it is at most
+  // half of what is left of the row (tmux and GNU screen blank fewer).
+  if (shift < 0) return erased_;
+  return 2 * shift <= columns_ - column ? erased_ : kUnknown;
 }
 
 void Renderer::TryShift(const Cell* want, int row) {
@@ -226,10 +228,9 @@ void Renderer::TryShift(const Cell* want, int row) {
   std::vector<Cell> trial(static_cast<std::size_t>(columns_));
   const int limit = std::min({last - first, kMaxShift, columns_ - 1});
   for (int k = 1; k <= limit; ++k) {
-    const Cell opened = Opened(first, k);
     if (const std::string insert = ShiftSequence(k); !insert.empty()) {
       std::copy(have, have + first, trial.begin());
-      std::fill(trial.begin() + first, trial.begin() + first + k, opened);
+      std::fill(trial.begin() + first, trial.begin() + first + k, Opened(k, first));
       std::copy(have + first, have + columns_ - k, trial.begin() + first + k);
       const int cost =
           static_cast<int>(insert.size()) + PlainCost(want, trial.data(), columns_, 1);
@@ -241,7 +242,7 @@ void Renderer::TryShift(const Cell* want, int row) {
     if (const std::string remove = ShiftSequence(-k); !remove.empty()) {
       std::copy(have, have + first, trial.begin());
       std::copy(have + first + k, have + columns_, trial.begin() + first);
-      std::fill(trial.end() - k, trial.end(), opened);
+      std::fill(trial.end() - k, trial.end(), Opened(-k, first));
       const int cost =
           static_cast<int>(remove.size()) + PlainCost(want, trial.data(), columns_, 1);
       if (cost < bestCost) {
@@ -255,7 +256,7 @@ void Renderer::TryShift(const Cell* want, int row) {
   MoveTo(row, first, false);
   SetStyle(CellStyle::Text);  // the cells opened or freed take the current background
   const int k = std::abs(bestShift);
-  const Cell opened = Opened(first, k);
+  const Cell opened = Opened(bestShift, first);
   out_ += ShiftSequence(bestShift);
   if (bestShift > 0) {
     std::copy_backward(have + first, have + columns_ - k, have + columns_);

@@ -20,8 +20,8 @@
 //     and not on others, so a move onto or off the last row is absolute;
 //   - a cell that an erase, a scroll or an insert/delete opens is believed
 //     blank only where every terminal blanks it: with background colour
-//     erase, and, for insert/delete, when the shift is at most half the rest
-//     of the row (beyond that some terminals leave old characters in it);
+//     erase, and, for an insert, when the shift is at most half the rest of
+//     the row (beyond that some terminals leave old characters in it);
 //     any other opened cell is unknown and is written before it is relied on;
 //   - a screen too short for a scroll region of two rows, or a terminal
 //     without one, is scrolled by writing the rows again.
@@ -81,7 +81,8 @@ class Renderer {
   bool WriteThrough(int row, int from, int to, std::string& out) const;
   bool SameMargins(int a, int b) const;
   std::string ShiftSequence(int shift) const;
-  Cell Opened(int column, int count) const;
+  // What a cell that a shift of `shift` cells at `column` opens shows.
+  Cell Opened(int shift, int column) const;
   void SyncRow(const Cell* want, int row);
   void TryShift(const Cell* want, int row);
   void Scroll(int count);
