@@ -1,6 +1,7 @@
 # The screen model, glyphs and renderer (checked on a terminal emulator), and
 # the console facade over a scripted device.
 add_executable(console_screen_test
+  ${CMAKE_CURRENT_LIST_DIR}/capabilities_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glyphs_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
