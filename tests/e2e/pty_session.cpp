@@ -421,6 +421,36 @@ void PtySession::SendSignal(int sig) {
   if (!status_) ::kill(pid_, sig);
 }
 
+void PtySession::WriteFromAnotherProgram(std::string_view bytes) { WriteAll(slave_, bytes); }
+
+void PtySession::Resize(int rows, int columns) {
+  std::lock_guard lock(mutex_);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (::ioctl(master_, TIOCSWINSZ, &size) < 0) Fail("TIOCSWINSZ");
+  vterm_set_size(emulator_->vt, rows, columns);
+  options_.rows = rows;
+  options_.columns = columns;
+  if (keepTranscript_) resizes_.push_back({transcript_.size(), rows, columns});
+  if (!status_) ::kill(pid_, SIGWINCH);
+}
+
+std::vector<PtySession::ResizeMark> PtySession::Resizes() const {
+  std::lock_guard lock(mutex_);
+  return resizes_;
+}
+
+int PtySession::Rows() const {
+  std::lock_guard lock(mutex_);
+  return options_.rows;
+}
+
+int PtySession::Columns() const {
+  std::lock_guard lock(mutex_);
+  return options_.columns;
+}
+
 void PtySession::StopReading() {
   if (!reader_.joinable()) return;
   WriteAll(stopPipe_[1], "x");
@@ -548,6 +578,7 @@ std::string PtySession::TakeTranscript() {
   std::lock_guard lock(mutex_);
   std::string taken;
   taken.swap(transcript_);
+  resizes_.clear();
   return taken;
 }
 

@@ -123,11 +123,26 @@ class PtySession {
   // a sequence).
   void Type(std::string_view keys, Millis gap = Millis(25));
 
+  // Output from another program on the same terminal (a shell while the
+  // program is stopped), drawn like the program's own.
+  void WriteFromAnotherProgram(std::string_view bytes);
+
   // Standard input when it is a pipe.
   void WriteStdin(std::string_view bytes);
   void CloseStdin();
 
   void SendSignal(int sig);
+  // The window takes a new size, as when a user drags it: the terminal's
+  // size changes (the kernel tells the program by SIGWINCH, and so does
+  // this), and the emulator draws at the new size from now on.
+  void Resize(int rows, int columns);
+  // Where in the kept transcript each resize came, and to what size.
+  struct ResizeMark {
+    std::size_t offset = 0;
+    int rows = 0;
+    int columns = 0;
+  };
+  std::vector<ResizeMark> Resizes() const;
   // The terminal stops being read: the screen stays as it is, and a program
   // that writes more soon blocks. For tests of a terminal that has stalled.
   void StopReading();
@@ -138,8 +153,8 @@ class PtySession {
   pid_t Pid() const { return pid_; }
 
   // The screen as drawn so far. Rows count from 0.
-  int Rows() const { return options_.rows; }
-  int Columns() const { return options_.columns; }
+  int Rows() const;
+  int Columns() const;
   std::string Row(int row) const;           // trailing blanks trimmed
   std::string RawRow(int row) const;        // all columns
   std::vector<std::string> Screen() const;  // every row, trimmed
@@ -162,7 +177,7 @@ class PtySession {
   void KeepTranscript(bool keep);
   std::string Transcript() const;
   // The bytes received since the last call (or since keeping began), which
-  // are then no longer kept.
+  // are then no longer kept (nor the resizes among them).
   std::string TakeTranscript();
   // A short picture of the screen for failure messages: the non-blank rows
   // with their numbers, the cursor, the bells and, once ended, the status.
@@ -213,6 +228,7 @@ class PtySession {
   std::size_t reads_ = 0;
   bool keepTranscript_ = false;
   std::string transcript_;
+  std::vector<ResizeMark> resizes_;
   std::chrono::steady_clock::time_point lastByte_;
   std::chrono::steady_clock::time_point lastWrite_;
   std::optional<ExitStatus> status_;
