@@ -24,7 +24,8 @@ constexpr auto kQuietFallback = std::chrono::milliseconds(150);
 
 }  // namespace
 
-bool WaitSettled(e2e::PtySession& session, std::uint64_t readAtLeast, e2e::Millis deadline) {
+bool WaitSettled(e2e::PtySession& session, std::uint64_t readAtLeast, e2e::Millis deadline,
+                 std::uint64_t wroteAtLeast) {
   const pid_t pid = session.Pid();
   const auto giveUp = Clock::now() + deadline;
   int idleLooks = 0;
@@ -36,7 +37,7 @@ bool WaitSettled(e2e::PtySession& session, std::uint64_t readAtLeast, e2e::Milli
     if (!io) return false;  // gone
     const std::size_t received = session.BytesReceived();
     if (received != lastReceived || io->wchar != lastWchar) lastChange = Clock::now();
-    const bool readAll = io->rchar >= readAtLeast;
+    const bool readAll = io->rchar >= readAtLeast && io->wchar >= wroteAtLeast;
     const bool drawn = received >= io->wchar || Clock::now() - lastChange >= kQuietFallback;
     const bool idle = readAll && drawn && io->wchar == lastWchar && received == lastReceived &&
                       WaitingForInput(pid);
@@ -75,6 +76,37 @@ KeyCost KeystrokeMeter::Send(std::string_view bytes) {
   cost.bytes = after->wchar - before->wchar;
   cost.writes = after->syscw - before->syscw;
   cost.received = session_.BytesReceived() - receivedBefore;
+  cost.seen = session_.TakeTranscript();
+  stuck_ = !cost.settled;
+  return cost;
+}
+
+KeyCost KeystrokeMeter::Resize(const std::vector<e2e::CursorPos>& sizes) {
+  KeyCost cost;
+  if (stuck_) return cost;
+  const pid_t pid = session_.Pid();
+  const auto before = ReadIo(pid);
+  const auto cpuBefore = ReadSched(pid);
+  if (!before || !cpuBefore) {
+    stuck_ = true;
+    return cost;
+  }
+  const std::size_t receivedBefore = session_.BytesReceived();
+  session_.TakeTranscript();
+  for (const e2e::CursorPos& size : sizes) session_.Resize(size.row, size.col);
+  // The repaint comes once the size has settled: wait for it to be written.
+  cost.settled = WaitSettled(session_, before->rchar, kDeadline, before->wchar + 1);
+  const auto after = ReadIo(pid);
+  const auto cpuAfter = ReadSched(pid);
+  if (!after || !cpuAfter) {
+    cost.settled = false;
+    stuck_ = true;
+    return cost;
+  }
+  cost.bytes = after->wchar - before->wchar;
+  cost.writes = after->syscw - before->syscw;
+  cost.received = session_.BytesReceived() - receivedBefore;
+  cost.cpuNanoseconds = cpuAfter->onCpuNanoseconds - cpuBefore->onCpuNanoseconds;
   cost.seen = session_.TakeTranscript();
   stuck_ = !cost.settled;
   return cost;

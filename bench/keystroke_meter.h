@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "bench/key_cost.h"
 #include "pty_session.h"
@@ -26,6 +27,10 @@ class KeystrokeMeter {
   // timed-out one, so that a stuck program costs one deadline, not hundreds.
   KeyCost Send(std::string_view bytes);
 
+  // Resizes the window to each of `sizes` in turn, as fast as a drag does,
+  // and measures the repaint that follows (and the CPU the whole burst took).
+  KeyCost Resize(const std::vector<e2e::CursorPos>& sizes);
+
   // How long one key may take before its figure is given up.
   static constexpr e2e::Millis kDeadline{3000};
 
@@ -35,8 +40,9 @@ class KeystrokeMeter {
 };
 
 // Waits until the program sits in a wait for input with all its output drawn
-// and nothing more coming, given the bytes it had read before and how many
-// more it must read first. False when the deadline passes.
-bool WaitSettled(e2e::PtySession& session, std::uint64_t readAtLeast, e2e::Millis deadline);
+// and nothing more coming, given the bytes it must have read (and written)
+// by then. False when the deadline passes.
+bool WaitSettled(e2e::PtySession& session, std::uint64_t readAtLeast, e2e::Millis deadline,
+                 std::uint64_t wroteAtLeast = 0);
 
 }  // namespace morvel::bench

@@ -74,6 +74,27 @@ class Run {
   // Every key of `text`, in one write.
   KeyCost Burst(std::string_view text) { return meter_->Send(text); }
 
+  // The window resized to each of `sizes` in turn.
+  KeyCost Resize(const std::vector<e2e::CursorPos>& sizes) { return meter_->Resize(sizes); }
+
+  // A figure of one measurement against a target, when there is one.
+  void Figure(std::string figure, const KeyCost& cost, std::string measured,
+              std::optional<bool> met, std::string target) {
+    TableRow row;
+    row.scenario = scenario_;
+    row.figure = std::move(figure);
+    row.measured = std::move(measured);
+    row.writes = std::to_string(cost.writes);
+    row.received = std::to_string(cost.received);
+    row.target = std::move(target);
+    row.verdict = !cost.settled ? Verdict::NoFigure
+                  : !met        ? Verdict::Info
+                  : *met        ? Verdict::Pass
+                                : Verdict::Fail;
+    if (row.verdict == Verdict::Fail) Explain(row.figure, cost.seen);
+    report_.rows.push_back(std::move(row));
+  }
+
   // Compares the answer line on the screen, the cursor and the bells with
   // what the keys should have left, and adds a row that says whether they
   // did. A cursor of nothing is not checked.
@@ -329,6 +350,45 @@ void MovesOnAWrappedLine(const std::string& program, Report& report) {
   run.CheckLine(text, std::nullopt);
 }
 
+void Resizes(const std::string& program, Report& report) {
+  Run run(program, "7 resize, 100 on the line", report);
+  if (!run.ready()) return;
+  const std::string text = SampleText(100);
+  run.Burst(text);
+  run.Key("<c-t>");
+  // A repaint costs at most about one full screen of the new size.
+  const auto screenful = [](int rows, int columns) {
+    return static_cast<std::uint64_t>(rows * columns) * 11 / 10;
+  };
+  const KeyCost smaller = run.Resize({{20, 60}});
+  run.Figure("bytes to redraw at 60 x 20", smaller, std::to_string(smaller.bytes),
+             smaller.bytes <= screenful(20, 60),
+             "<= " + std::to_string(screenful(20, 60)) + " bytes");
+  const KeyCost back = run.Resize({{25, 80}});
+  run.Figure("bytes to redraw at 80 x 25 again", back, std::to_string(back.bytes),
+             back.bytes <= screenful(25, 80), "<= " + std::to_string(screenful(25, 80)) + " bytes");
+  // A window dragged: a hundred sizes in a row, ending where it began.
+  std::vector<e2e::CursorPos> drag;
+  for (int i = 0; i < 99; ++i) drag.push_back({25 - i % 7, 80 - i % 23});
+  drag.push_back({25, 80});
+  const KeyCost burst = run.Resize(drag);
+  // Each resize also costs the program a one-byte write to wake itself, so
+  // the terminal's side tells the repaints: one screen clear each.
+  std::size_t repaints = 0;
+  for (std::size_t at = burst.seen.find("\x1b[2J"); at != std::string::npos;
+       at = burst.seen.find("\x1b[2J", at + 1)) {
+    ++repaints;
+  }
+  run.Figure("repaints for a burst of 100", burst, std::to_string(repaints), repaints == 1,
+             "1 repaint");
+  run.Figure("bytes drawn for a burst of 100", burst, std::to_string(burst.received),
+             burst.received <= screenful(25, 80),
+             "<= " + std::to_string(screenful(25, 80)) + " bytes");
+  run.Figure("CPU for a burst of 100", burst,
+             std::to_string(burst.cpuNanoseconds / 1000) + " us", std::nullopt, "");
+  run.CheckLine(text, text.size());
+}
+
 void RunScenarios(const std::string& program, Report& report) {
   TypingAtTheEnd(program, report);
   WrappingAndBackspace(program, report);
@@ -336,6 +396,7 @@ void RunScenarios(const std::string& program, Report& report) {
   InsertAtTheStart(program, report);
   DeleteInTheMiddle(program, report);
   MovesOnAWrappedLine(program, report);
+  Resizes(program, report);
 }
 
 }  // namespace morvel::bench

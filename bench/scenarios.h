@@ -22,6 +22,7 @@ void Paste(const std::string& program, Report& report);
 void InsertAtTheStart(const std::string& program, Report& report);
 void DeleteInTheMiddle(const std::string& program, Report& report);
 void MovesOnAWrappedLine(const std::string& program, Report& report);
+void Resizes(const std::string& program, Report& report);
 
 // Every scenario, in order.
 void RunScenarios(const std::string& program, Report& report);
