@@ -1,0 +1,42 @@
+#include "tmux_server.h"
+
+#include <fstream>
+
+#include "processes.h"
+#include "workspace.h"
+
+namespace morvel::emulators {
+
+TmuxServer& TmuxServer::Get() {
+  static TmuxServer server;
+  return server;
+}
+
+TmuxServer::TmuxServer()
+    : program_(RequireProgram("tmux", "tmux")),
+      socket_(Workspace::Get().Directory() + "/tmux.socket"),
+      config_(Workspace::Get().Directory() + "/tmux.conf"),
+      environment_(EnvironmentWith({{"LC_ALL", "C.UTF-8"}}, {"TMUX", "TMUX_PANE", "STY"})) {
+  // Every setting is tmux's own but the status line, which would take a row.
+  std::ofstream config(config_);
+  config << "set -g status off\n";
+  if (!config) throw EmulatorError("cannot write " + config_);
+}
+
+std::vector<std::string> TmuxServer::ClientCommand() const {
+  return {program_, "-u", "-S", socket_, "-f", config_};
+}
+
+std::string TmuxServer::Run(const std::vector<std::string>& arguments, Deadline deadline) {
+  std::vector<std::string> argv = ClientCommand();
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const ProgramResult result = RunProgram(argv, environment_, deadline);
+  if (result.status != 0) {
+    std::string command;
+    for (const std::string& a : arguments) command += " " + a;
+    throw EmulatorError("tmux" + command + " failed: " + result.err + result.out);
+  }
+  return result.out;
+}
+
+}  // namespace morvel::emulators
