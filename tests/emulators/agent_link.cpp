@@ -106,8 +106,13 @@ void AgentLink::Write(std::string_view bytes, Deadline deadline) {
 }
 
 SyncAnswer AgentLink::Sync(char how, Deadline deadline) {
+  std::string unused;
+  return Sync(how, deadline, -1, unused);
+}
+
+SyncAnswer AgentLink::Sync(char how, Deadline deadline, int other, std::string& into) {
   Send(std::string{agent::kSync, how}, deadline);
-  std::istringstream line(ReadLine(deadline, "the terminal to answer"));
+  std::istringstream line(ReadLine(deadline, "the terminal to answer", other, &into));
   std::string word;
   SyncAnswer answer;
   if (!(line >> word >> answer.cursorRow >> answer.cursorColumn >> answer.visible) ||
@@ -134,22 +139,29 @@ void AgentLink::Quit() {
   [[maybe_unused]] const ssize_t n = ::write(commands_, &quit, 1);
 }
 
-std::string AgentLink::ReadLine(Deadline deadline, std::string_view waitingFor) {
+std::string AgentLink::ReadLine(Deadline deadline, std::string_view waitingFor, int other,
+                                std::string* into) {
   for (;;) {
     if (const std::size_t end = buffer_.find('\n'); end != std::string::npos) {
       std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);
       return line;
     }
-    pollfd p{answers_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, MillisLeft(deadline));
+    pollfd p[2] = {{answers_, POLLIN, 0}, {other, POLLIN, 0}};
+    const int ready = ::poll(p, other >= 0 ? 2 : 1, MillisLeft(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       throw EmulatorError(emulator_ + ": gave up waiting for " + std::string(waitingFor));
     }
-    char chunk[4096];
-    const ssize_t n = ::read(answers_, chunk, sizeof chunk);
-    if (n > 0) buffer_.append(chunk, static_cast<std::size_t>(n));
+    char chunk[65536];
+    if (other >= 0 && (p[1].revents & POLLIN) != 0) {
+      const ssize_t n = ::read(other, chunk, sizeof chunk);
+      if (n > 0) into->append(chunk, static_cast<std::size_t>(n));
+    }
+    if ((p[0].revents & POLLIN) != 0) {
+      const ssize_t n = ::read(answers_, chunk, sizeof chunk);
+      if (n > 0) buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
   }
 }
 

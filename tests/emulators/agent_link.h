@@ -32,13 +32,17 @@ class AgentLink {
 
   void Write(std::string_view bytes, Deadline deadline);
   SyncAnswer Sync(char how, Deadline deadline);
+  // The same, reading whatever comes on `other` into `into` meanwhile: the
+  // terminal may not answer before what it writes there has been read.
+  SyncAnswer Sync(char how, Deadline deadline, int other, std::string& into);
   void AwaitSize(int rows, int columns, Deadline deadline);
   // Tells the agent to end, if it still listens.
   void Quit();
 
  private:
   void Send(std::string_view frame, Deadline deadline);
-  std::string ReadLine(Deadline deadline, std::string_view waitingFor);
+  std::string ReadLine(Deadline deadline, std::string_view waitingFor, int other = -1,
+                       std::string* into = nullptr);
 
   std::string commandsPath_;
   std::string answersPath_;

@@ -38,8 +38,9 @@ constexpr char kSyncPlain = 'p';
 // string), so that the answer also waits for what screen has drawn there.
 constexpr char kSyncThroughScreen = 's';
 // For xterm: the cursor, its visibility (DECRQM 25), a print of the screen
-// with its attributes to the printer command, an HTML dump of the screen, and
-// a status report last, which comes back only after both have been written.
+// with its attributes to the printer command, and a status report last,
+// answered once the print has been written.
 constexpr char kSyncXterm = 'x';
+
 
 }  // namespace morvel::emulators::agent

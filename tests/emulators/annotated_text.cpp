@@ -107,7 +107,7 @@ void SgrPen::Apply(std::string_view parameters) {
   }
 }
 
-std::vector<std::vector<Look>> ReadAnnotatedRows(std::string_view text) {
+std::vector<std::vector<Look>> ReadAnnotatedRows(std::string_view text, SgrScope scope) {
   std::vector<std::vector<Look>> rows(1);
   SgrPen pen;
   while (!text.empty()) {
@@ -135,6 +135,7 @@ std::vector<std::vector<Look>> ReadAnnotatedRows(std::string_view text) {
     } else {
       const char32_t ch = TakeCodePoint(text);
       rows.back().push_back(Look{ch, pen.fg, pen.bg, pen.reverse});
+      if (scope == SgrScope::NextCell) pen = SgrPen{};
     }
   }
   // The line feed after the last row does not start another.

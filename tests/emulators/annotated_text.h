@@ -4,11 +4,14 @@
 // xterm's printer with printAttributes 2 write a screen, into looks.
 //
 // Rows end at a line feed (a carriage return is ignored) and the whole ends
-// at a form feed. The attributes carry over from row to row, as tmux leaves
-// them; xterm resets them at every row anyway. Other escape sequences (xterm
-// starts each row with a line-width one) are skipped. A row holds only the
-// cells that were written out: what is missing at its end is the writer's to
-// say.
+// at a form feed. Other escape sequences (xterm starts each row with a
+// line-width one) are skipped. A row holds only the cells that were written
+// out: what is missing at its end is the writer's to say.
+//
+// tmux writes an SGR sequence where the attributes change, and they carry
+// over from row to row. xterm writes one before every cell that has any
+// attribute or colour, and none before a plain cell, not even a reset after a
+// cell in reverse video: there a sequence holds for the one cell after it.
 
 #include <string>
 #include <string_view>
@@ -18,7 +21,9 @@
 
 namespace morvel::emulators {
 
-std::vector<std::vector<Look>> ReadAnnotatedRows(std::string_view text);
+enum class SgrScope { UntilChanged, NextCell };
+std::vector<std::vector<Look>> ReadAnnotatedRows(std::string_view text,
+                                                 SgrScope scope = SgrScope::UntilChanged);
 
 // The code points of UTF-8 text; a byte that starts no whole character is
 // U+FFFD.

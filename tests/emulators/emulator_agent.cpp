@@ -165,7 +165,8 @@ class Agent {
   void Sync(char how) {
     static const std::regex kCursorReport("\x1b\\[([0-9]+);([0-9]+)R");
     static const std::regex kXtermAnswers(
-        "\x1b\\[([0-9]+);([0-9]+)R[\\s\\S]*\x1b\\[\\?25;([0-9])\\$y[\\s\\S]*\x1b\\[0n");
+        "\x1b\\[([0-9]+);([0-9]+)R[\\s\\S]*"
+        "\x1b\\[\\?25;([0-9])\\$y[\\s\\S]*\x1b\\[0n");
     input_.clear();
     std::smatch m;
     std::string visible = "-1";
@@ -179,9 +180,9 @@ class Agent {
         m = AwaitAnswer(kCursorReport);
         break;
       case kSyncXterm:
-        // The print and the dump are made in order with the rest: by the time
-        // the status report is answered both have been written.
-        WriteAll(kTerminalOut, "\x1b[6n\x1b[?25$p\x1b[i\x1b[10i\x1b[5n");
+        // The cursor, its visibility, the print, and last a status report,
+        // answered in order after the others.
+        WriteAll(kTerminalOut, "\x1b[6n\x1b[?25$p\x1b[i\x1b[5n");
         m = AwaitAnswer(kXtermAnswers);
         // DECRPM: 1 set, 2 reset.
         visible = m[3] == "1" ? "1" : m[3] == "2" ? "0" : "-1";
@@ -190,8 +191,8 @@ class Agent {
         std::fputs("morvel_emulator_agent: unknown sync\n", stderr);
         std::_Exit(2);
     }
-    Answer("sync " + std::to_string(std::stoi(m[1]) - 1) + " " + std::to_string(std::stoi(m[2]) - 1) +
-           " " + visible);
+    Answer("sync " + std::to_string(std::stoi(m[1]) - 1) + " " +
+           std::to_string(std::stoi(m[2]) - 1) + " " + visible);
   }
 
   void AwaitSize(int rows, int columns) {

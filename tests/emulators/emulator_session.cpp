@@ -1,5 +1,6 @@
 #include "emulator_session.h"
 
+#include <future>
 #include <stdexcept>
 
 #include "backend.h"
@@ -84,6 +85,21 @@ Screenshot Replay(EmulatorKind kind, int rows, int columns, std::string_view byt
   EmulatorSession session(kind, rows, columns);
   session.Feed(bytes);
   return session.Capture();
+}
+
+}  // namespace morvel::emulators
+
+namespace morvel::emulators {
+
+std::vector<Screenshot> ReplayEach(const std::vector<EmulatorKind>& kinds, int rows, int columns,
+                                   std::string_view bytes) {
+  std::vector<std::future<Screenshot>> replays;
+  for (EmulatorKind kind : kinds) {
+    replays.push_back(std::async(std::launch::async, [=] { return Replay(kind, rows, columns, bytes); }));
+  }
+  std::vector<Screenshot> shots;
+  for (auto& replay : replays) shots.push_back(replay.get());
+  return shots;
 }
 
 }  // namespace morvel::emulators

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "emulator_error.h"
 #include "screenshot.h"
@@ -81,5 +82,10 @@ class EmulatorSession {
 
 // A fresh session fed `bytes`, captured.
 Screenshot Replay(EmulatorKind kind, int rows, int columns, std::string_view bytes);
+
+// The same into each of `kinds` at once, in their order: the slow starts
+// (an X server and xterm) overlap the quick ones.
+std::vector<Screenshot> ReplayEach(const std::vector<EmulatorKind>& kinds, int rows, int columns,
+                                   std::string_view bytes);
 
 }  // namespace morvel::emulators

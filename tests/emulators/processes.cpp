@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -179,6 +181,14 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::vector
 pid_t SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options) {
   return Spawn(argv, options.env, options.descriptors, options.directory, options.logFile,
                options.newSession);
+}
+
+bool ProcessIsAsleep(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // "pid (name) S ...": the name may hold anything but the last ')'.
+  const std::size_t name = stat.rfind(')');
+  return name != std::string::npos && stat.compare(name + 1, 3, " S ") == 0;
 }
 
 void EndProgram(pid_t pid, Deadline deadline) {

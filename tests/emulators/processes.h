@@ -47,6 +47,9 @@ struct SpawnOptions {
 // Starts `argv` and leaves it running.
 pid_t SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
 
+// Whether `pid` is asleep, waiting in the kernel (state S).
+bool ProcessIsAsleep(pid_t pid);
+
 // Reaps `pid` if it has ended by `deadline`, else kills and reaps it.
 void EndProgram(pid_t pid, Deadline deadline);
 

@@ -18,7 +18,6 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 
 #include "agent_link.h"
 #include "agent_protocol.h"
@@ -98,19 +97,6 @@ void KillSession(const std::string& name) {
   } catch (const EmulatorError&) {
     // Gone already: its program ended.
   }
-}
-
-// Polls for a condition that nothing announces, a little less often as the
-// wait grows.
-template <typename Condition>
-bool PollUntil(Condition condition, Deadline deadline) {
-  Millis pause{1};
-  while (!condition()) {
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, Millis(8));
-  }
-  return true;
 }
 
 class TmuxBackend : public Backend {

@@ -1,9 +1,9 @@
-// xterm on the process's Xvfb display. The agent asks for the cursor and its
-// visibility, then for a print and an HTML dump of the screen
-// (xterm_capture.h): the print goes to a printer command that writes into a
-// FIFO of ours and ends with a form feed, the dump into a directory of ours.
+// xterm on an Xvfb display of its own. The agent asks for the cursor and its
+// visibility, a print of the screen and a colour that makes xterm wait for
+// the X server (xterm_capture.h): the print goes to a printer command that
+// writes into a FIFO of ours and ends with a form feed, and the pixels are
+// read from the server's framebuffer.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "agent_link.h"
 #include "agent_protocol.h"
+#include "annotated_text.h"
 #include "backend.h"
 #include "processes.h"
 #include "workspace.h"
@@ -42,20 +45,26 @@ class XtermBackend : public Backend {
         directory_(Workspace::Get().NewPath("xterm")),
         printPath_(directory_ + ".print") {
     const std::string program = RequireProgram("xterm", "xterm");
-    const std::string& display = XvfbDisplay::Get().Name();
+    const std::string& display = display_.Name();
     if (::mkdir(directory_.c_str(), 0700) != 0 || ::mkfifo(printPath_.c_str(), 0600) != 0) {
       throw EmulatorError("xterm: cannot make " + directory_);
     }
     print_ = ::open(printPath_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (print_ < 0) throw EmulatorError("xterm: cannot open " + printPath_);
 
-    // Everything else is xterm's own default.
+    // The printer, the palette, and the window's cells at the top left
+    // corner of the screen with no border, each line feed drawn as it comes
+    // rather than batched (jumpScroll), so that the pixels are drawn by the
+    // time the server answers. Everything else is xterm's own default.
     const std::string resources = directory_ + ".resources";
     std::ofstream out(resources);
     out << "XTerm*printerCommand: cat > " << printPath_ << "\n"
         << "XTerm*printAttributes: 2\n"
         << "XTerm*printerExtent: true\n"
         << "XTerm*printerFormFeed: true\n"
+        << "XTerm*jumpScroll: false\n"
+        << "XTerm*internalBorder: 0\n"
+        << "XTerm*borderWidth: 0\n"
         << XtermColourResources();
     out.close();
     if (!out) throw EmulatorError("xterm: cannot write " + resources);
@@ -66,9 +75,9 @@ class XtermBackend : public Backend {
         {"WINDOWID", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"});
     options.directory = directory_;
     options.logFile = directory_ + ".log";
-    std::vector<std::string> argv = {program, "-geometry",
-                                     std::to_string(columns) + "x" + std::to_string(rows), "-u8",
-                                     "-e"};
+    std::vector<std::string> argv = {
+        program, "-geometry", std::to_string(columns) + "x" + std::to_string(rows) + "+0+0",
+        "-u8", "-e"};
     const std::vector<std::string> agent = agent_.Command();
     argv.insert(argv.end(), agent.begin(), agent.end());
     pid_ = SpawnProgram(argv, options);
@@ -78,6 +87,8 @@ class XtermBackend : public Backend {
     } catch (const EmulatorError& error) {
       throw EmulatorError(std::string(error.what()) + "; xterm said: " + ReadFile(options.logFile));
     }
+    MeasureCells(deadline);
+    AwaitFirstPaint(deadline);
   }
 
   ~XtermBackend() override {
@@ -90,9 +101,15 @@ class XtermBackend : public Backend {
   void Write(std::string_view bytes, Deadline deadline) override { agent_.Write(bytes, deadline); }
 
   Screenshot Capture(Deadline deadline) override {
-    const SyncAnswer answer = agent_.Sync(agent::kSyncXterm, deadline);
+    const SyncAnswer answer = agent_.Sync(agent::kSyncXterm, deadline, print_, printed_);
     const std::string print = AwaitPrint(deadline);
-    Screenshot shot = MergeXtermCapture(print, TakeDump(), rows_, columns_);
+    const std::vector<unsigned> pixels = AwaitDrawn(deadline);
+    Screenshot shot = MergeXtermCapture(
+        print,
+        [&](int row, int column) {
+          return pixels[static_cast<std::size_t>(row * columns_ + column)];
+        },
+        rows_, columns_);
     shot.cursorRow = answer.cursorRow;
     shot.cursorColumn = answer.cursorColumn;
     shot.cursorVisible = answer.visible != 0;
@@ -104,14 +121,98 @@ class XtermBackend : public Backend {
     const ProgramResult result = RunProgram(
         {xdotool, "windowsize", "--usehints", std::to_string(window_), std::to_string(columns),
          std::to_string(rows)},
-        EnvironmentWith({{"DISPLAY", XvfbDisplay::Get().Name()}}), deadline);
+        EnvironmentWith({{"DISPLAY", display_.Name()}}), deadline);
     if (result.status != 0) throw EmulatorError("xterm: xdotool windowsize failed: " + result.err);
     agent_.AwaitSize(rows, columns, deadline);
     rows_ = rows;
     columns_ = columns;
+    MeasureCells(deadline);
   }
 
  private:
+  // The middle of a cell, which no cursor outline covers.
+  unsigned CellPixel(int row, int column) const {
+    return display_.PixelAt(column * cellWidth_ + cellWidth_ / 2,
+                            row * cellHeight_ + cellHeight_ / 2);
+  }
+  std::vector<unsigned> CellPixels() const {
+    std::vector<unsigned> pixels;
+    pixels.reserve(static_cast<std::size_t>(rows_ * columns_));
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_; ++c) pixels.push_back(CellPixel(r, c));
+    }
+    return pixels;
+  }
+
+  // The cells' pixels once xterm has drawn what it printed. It answers
+  // the questions as it reads them but may draw what the input changed
+  // later, and the X server draws when it gets to it: so the pixels are read
+  // once both are idle, xterm waiting for input with no timer set and the
+  // server waiting for requests.
+  std::vector<unsigned> AwaitDrawn(Deadline deadline) {
+    if (!PollUntil([&] { return XtermIsIdle() && display_.Idle(); }, deadline)) {
+      throw EmulatorError("xterm and its X server never went idle");
+    }
+    return CellPixels();
+  }
+
+  // In pselect(2) (syscall 270) with no timeout: every batch of input read
+  // and drawn, and nothing left for later.
+  bool XtermIsIdle() const {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    if (!ProcessIsAsleep(pid_)) return false;
+    std::istringstream call(ReadFile(proc + "/syscall"));
+    std::string number;
+    std::string argument;
+    call >> number;
+    for (int i = 0; i < 5 && call >> argument; ++i) {
+    }
+    return number == "270" && argument == "0x0";
+  }
+
+  // What xterm draws before its window is mapped is lost, and the repaint
+  // that follows the mapping may come after a capture's question has been
+  // answered. So the session starts only once the window shows what xterm
+  // drew: the screen erased in red, which the junk then covers, leaving the
+  // terminal as if it had only been given the junk.
+  void AwaitFirstPaint(Deadline deadline) {
+    agent_.Write("\x1b[41m\x1b[2J\x1b[0m", deadline);
+    const auto painted = [&] {
+      for (int r = 0; r < rows_; ++r) {
+        for (int c = 0; c < columns_; ++c) {
+          if (ColourOfXtermRgb(CellPixel(r, c), false) != 1) return false;
+        }
+      }
+      return true;
+    };
+    for (;;) {
+      agent_.Sync(agent::kSyncXterm, deadline, print_, printed_);
+      AwaitPrint(deadline);
+      AwaitDrawn(deadline);
+      if (painted()) return;
+      if (Clock::now() >= deadline) throw EmulatorError("xterm: the window never showed");
+    }
+  }
+
+  // A cell's size in pixels, from the window's: it has no border, and
+  // xterm does not tell its size in pixels unless window operations are
+  // allowed.
+  void MeasureCells(Deadline deadline) {
+    static const std::string xwininfo = RequireProgram("xwininfo", "x11-utils");
+    const ProgramResult result = RunProgram({xwininfo, "-id", std::to_string(window_)},
+                                            EnvironmentWith({{"DISPLAY", display_.Name()}}),
+                                            deadline);
+    const auto field = [&](const std::string& name) {
+      const std::size_t at = result.out.find(name);
+      return at == std::string::npos ? 0 : std::atoi(result.out.c_str() + at + name.size());
+    };
+    cellWidth_ = field("Width:") / columns_;
+    cellHeight_ = field("Height:") / rows_;
+    if (result.status != 0 || cellWidth_ < 1 || cellHeight_ < 1) {
+      throw EmulatorError("xterm: xwininfo gave no size: " + result.out + result.err);
+    }
+  }
+
   // The next print, up to its form feed.
   std::string AwaitPrint(Deadline deadline) {
     for (;;) {
@@ -130,25 +231,9 @@ class XtermBackend : public Backend {
     }
   }
 
-  // The dump xterm has written by now, which is then removed.
-  std::string TakeDump() {
-    std::string html;
-    DIR* dir = ::opendir(directory_.c_str());
-    if (dir == nullptr) throw EmulatorError("xterm: cannot read " + directory_);
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (!name.ends_with(".xhtml")) continue;
-      const std::string path = directory_ + "/" + name;
-      html = ReadFile(path);
-      ::unlink(path.c_str());
-    }
-    ::closedir(dir);
-    if (html.empty()) throw EmulatorError("xterm: no HTML dump in " + directory_);
-    return html;
-  }
-
   int rows_;
   int columns_;
+  XvfbDisplay display_;
   AgentLink agent_;
   std::string directory_;
   std::string printPath_;
@@ -156,6 +241,8 @@ class XtermBackend : public Backend {
   std::string printed_;
   pid_t pid_ = -1;
   unsigned long window_ = 0;
+  int cellWidth_ = 0;
+  int cellHeight_ = 0;
 };
 
 }  // namespace
