@@ -186,8 +186,10 @@ class TmuxBackend : public Backend {
 // ---------------------------------------------------------------------------
 
 // Screen's sockets and its configuration, shared by every screen session of
-// the process: only the opening message is turned off, and the system's
-// screenrc is not read (SYSSCREENRC), so everything else is screen's own.
+// the process. The system's screenrc is not read (SYSSCREENRC), and ours
+// only turns off the opening message and lets one message follow another at
+// once (msgminwait), since each capture asks screen a question: everything
+// else, and all of its terminal emulation, is screen's own default.
 struct ScreenSetup {
   std::string program = RequireProgram("screen", "screen");
   std::string socketDirectory = Workspace::Get().Directory() + "/screen";
@@ -197,7 +199,7 @@ struct ScreenSetup {
   ScreenSetup() {
     ::mkdir(socketDirectory.c_str(), 0700);
     std::ofstream rc(config);
-    rc << "startup_message off\n";
+    rc << "startup_message off\nmsgminwait 0\n";
     if (!rc) throw EmulatorError("cannot write " + config);
     environment = EnvironmentWith(
         {{"LC_ALL", "C.UTF-8"}, {"SCREENDIR", socketDirectory}, {"SYSSCREENRC", "/dev/null"}},
