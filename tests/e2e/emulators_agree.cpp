@@ -26,15 +26,6 @@ Screenshot LiveScreen(const PtySession& session) {
 
 }  // namespace
 
-std::vector<EmulatorKind> EmulatorsFor(const std::string& term) {
-  const bool claimsBackColourErase = emulators::TerminfoHasBackColourErase(term);
-  std::vector<EmulatorKind> kinds;
-  for (EmulatorKind kind : emulators::kAllEmulators) {
-    if (!claimsBackColourErase || emulators::HasBackColourErase(kind)) kinds.push_back(kind);
-  }
-  return kinds;
-}
-
 ::testing::AssertionResult EmulatorsAgree(PtySession& session) {
   session.WaitQuiet(kQuiet);
   const std::string transcript = session.Transcript();
@@ -43,7 +34,12 @@ std::vector<EmulatorKind> EmulatorsFor(const std::string& term) {
   }
   const Screenshot live = LiveScreen(session);
   const std::string term = session.TerminalType();
-  const std::vector<EmulatorKind> kinds = EmulatorsFor(term);
+  std::vector<EmulatorKind> kinds;
+  try {
+    kinds = emulators::EmulatorsHonouring(term);
+  } catch (const emulators::EmulatorError& error) {
+    return ::testing::AssertionFailure() << error.what();
+  }
   std::vector<Screenshot> shots;
   try {
     shots = emulators::ReplayEach(kinds, session.Rows(), session.Columns(), transcript);

@@ -19,9 +19,6 @@
 
 namespace morvel::e2e {
 
-// The emulators that a recording made under `term` may be replayed into.
-std::vector<emulators::EmulatorKind> EmulatorsFor(const std::string& term);
-
 // The session must keep its transcript from the start (SessionOptions'
 // keepTranscript, as StartMorvel does). Waits for the screen to be quiet
 // first.

@@ -166,6 +166,25 @@ TEST(EmulatorSessions, ResizeReachesTheProgram) {
   }
 }
 
+// The soak keeps a session of each size open at once: none takes another's
+// size.
+TEST(EmulatorSessions, SessionsOfDifferentSizesSideBySide) {
+  for (EmulatorKind kind : kAllEmulators) {
+    SCOPED_TRACE(std::string(EmulatorName(kind)));
+    EmulatorSession small(kind, 5, 20);
+    EmulatorSession large(kind, 10, 40);
+    for (EmulatorSession* session : {&small, &large}) {
+      const int rows = session->Rows();
+      const int columns = session->Columns();
+      session->Feed("\x1b[2J\x1b[" + std::to_string(rows) + ";" + std::to_string(columns) + "HX");
+      const Screenshot shot = session->Capture();
+      ASSERT_EQ(shot.rows, rows);
+      ASSERT_EQ(shot.columns, columns);
+      EXPECT_EQ(shot.At(rows - 1, columns - 1).ch, U'X');
+    }
+  }
+}
+
 TEST(EmulatorSessions, CaptureInsideASequenceIsRefused) {
   EmulatorSession session(EmulatorKind::Libvterm, 2, 4);
   session.Feed("\x1b[1;");

@@ -25,4 +25,13 @@ bool TerminfoHasBackColourErase(const std::string& term) {
   return flag > 0;
 }
 
+std::vector<EmulatorKind> EmulatorsHonouring(const std::string& term) {
+  const bool claimsBackColourErase = TerminfoHasBackColourErase(term);
+  std::vector<EmulatorKind> kinds;
+  for (EmulatorKind kind : kAllEmulators) {
+    if (!claimsBackColourErase || HasBackColourErase(kind)) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
 }  // namespace morvel::emulators

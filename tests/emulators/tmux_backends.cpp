@@ -126,6 +126,11 @@ class TmuxBackend : public Backend {
     view.insert(view.end(), client.begin(), client.end());
     view.insert(view.end(), {"attach", "-t", target_});
     server.Run(view, deadline);
+    // A new session takes the size of a client already attached elsewhere
+    // rather than the one asked for; sizing its window makes it keep it.
+    server.Run({"resize-window", "-t", view_, "-x", std::to_string(columns), "-y",
+                std::to_string(rows + 1)},
+               deadline);
     const bool attached = PollUntil(
         [&] {
           client_ = server.Run({"list-clients", "-t", target_, "-F", "#{client_name}"}, deadline);
@@ -224,7 +229,11 @@ class ScreenBackend : public Backend {
     const std::vector<std::string> agent = agent_.Command();
     start.insert(start.end(), agent.begin(), agent.end());
     TmuxServer::Get().Run(start, deadline);
+    TmuxServer::Get().Run({"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y",
+                           std::to_string(rows)},
+                          deadline);
     agent_.AwaitReady(deadline, "screen");
+    agent_.AwaitSize(rows, columns, deadline);
   }
 
   ~ScreenBackend() override {
