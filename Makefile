@@ -15,7 +15,8 @@ SOAK_SECONDS ?= 600
 # Warnings are errors in CI, where a new one must not slip by.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 
-PACKAGES := cmake make g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev
+PACKAGES := cmake make g++ pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev \
+            libncurses-dev tmux screen xterm xvfb xfonts-base x11-utils xdotool
 
 .PHONY: all run program test deps build asan fuzz-build fuzz-smoke fuzz bench soak install clean
 

@@ -390,8 +390,8 @@ void Soak::CompareEmulators(const ModelSnapshot& model, bool withXterm, const ch
     if (!difference) continue;
     if (tally.disagreements++ == 0) {
       // What that terminal was fed, from its start: replay_screens shows it.
-      const std::string bytesName = "soak-" + std::to_string(options_.seed) + "-" +
-                                    std::string(emulators::EmulatorName(kind)) + ".bytes";
+      const std::string bytesName = "soak-failure-" + std::to_string(options_.seed) + "-" +
+                                    std::string(emulators::EmulatorName(kind)) + ".log";
       std::ofstream(bytesName, std::ios::binary) << live_.Fed(size_.rows, size_.columns);
       std::ostringstream report;
       report << emulators::EmulatorName(kind) << " parts from the model after " << after
