@@ -274,22 +274,24 @@ TEST_P(Editing, LineAndCursorOnScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, Editing,
-    ::testing::Combine(::testing::Values(
-        EditCase{"abc<bs><bs>", "a", 1},
-        // Backspace at the start of the line deletes the character under the cursor.
-        EditCase{"abc<home><bs>", "bc", 0}, EditCase{"abc<home>x", "xbc", 1},  // overwrite
-        EditCase{"abc<home><ins>x", "xabc", 1},                                // insert
-        EditCase{"abc<ins><left>x", "abx", 3},  // Left ends insert mode
-        EditCase{"abc<left><del>", "ab", 2}, EditCase{"abc<esc>x", "x", 1},
-        EditCase{"abc<c-u>x", "x", 1}, EditCase{"abcdef<left><left><left><c-e>", "abc", 3},
-        EditCase{"abc<home><end>x", "abcx", 4}, EditCase{"ab<c-k>x", "xb", 1},  // Ctrl+K is Home
-        EditCase{"abc<right>x", "abc x", 5},  // Right at the end enters a space
-        EditCase{"<tab>x", "        x", 9}, EditCase{"abc<tab>x", "abc     x", 9},
-        // Word moves: the point is not part of a word.
-        EditCase{"4.55 rates<left><left><c-left>X", "4.55 Xates", 6},
-        EditCase{"4.55 rates<home><c-right>9", "4.95 rates", 3},
-        EditCase{"4.55 rates<c-b><c-b>X", "4.X5 rates", 3},
-        EditCase{"4.55 rates<home><c-f><c-f>X", "4.55 Xates", 6}),
+    ::testing::Combine(
+        ::testing::Values(
+            EditCase{"abc<bs><bs>", "a", 1},
+            // Backspace at the start of the line deletes the character under the cursor.
+            EditCase{"abc<home><bs>", "bc", 0}, EditCase{"abc<home>x", "xbc", 1},  // overwrite
+            EditCase{"abc<home><ins>x", "xabc", 1},                                // insert
+            EditCase{"abc<ins><left>x", "abx", 3},  // Left ends insert mode
+            EditCase{"abc<left><del>", "ab", 2}, EditCase{"abc<esc>x", "x", 1},
+            EditCase{"abc<c-u>x", "x", 1}, EditCase{"abcdef<left><left><left><c-e>", "abc", 3},
+            EditCase{"abc<home><end>x", "abcx", 4},
+            EditCase{"ab<c-k>x", "xb", 1},        // Ctrl+K is Home
+            EditCase{"abc<right>x", "abc x", 5},  // Right at the end enters a space
+            EditCase{"<tab>x", "        x", 9}, EditCase{"abc<tab>x", "abc     x", 9},
+            // Word moves: the point is not part of a word.
+            EditCase{"4.55 rates<left><left><c-left>X", "4.55 Xates", 6},
+            EditCase{"4.55 rates<home><c-right>9", "4.95 rates", 3},
+            EditCase{"4.55 rates<c-b><c-b>X", "4.X5 rates", 3},
+            EditCase{"4.55 rates<home><c-f><c-f>X", "4.55 Xates", 6}),
         ::testing::ValuesIn(kRecordingTerms)));
 
 // Insert mode shows a taller cursor than overwrite mode; every new answer

@@ -30,7 +30,8 @@ Screenshot LiveScreen(const PtySession& session) {
   session.WaitQuiet(kQuiet);
   const std::string transcript = session.Transcript();
   if (transcript.empty()) {
-    return ::testing::AssertionFailure() << "no transcript: the session must keep it from the start";
+    return ::testing::AssertionFailure()
+           << "no transcript: the session must keep it from the start";
   }
   const Screenshot live = LiveScreen(session);
   const std::string term = session.TerminalType();
@@ -50,7 +51,8 @@ Screenshot LiveScreen(const PtySession& session) {
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const std::string diff = Diff(live, shots[i], "live libvterm", EmulatorName(kinds[i]));
     if (!diff.empty()) {
-      disagreements += std::string(EmulatorName(kinds[i])) + " shows another screen than the live libvterm:\n" + diff;
+      disagreements += std::string(EmulatorName(kinds[i])) +
+                       " shows another screen than the live libvterm:\n" + diff;
     }
   }
   if (disagreements.empty()) return ::testing::AssertionSuccess();

@@ -42,5 +42,4 @@ constexpr char kSyncThroughScreen = 's';
 // answered once the print has been written.
 constexpr char kSyncXterm = 'x';
 
-
 }  // namespace morvel::emulators::agent

@@ -26,9 +26,11 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 // a byte that does not start a whole character is U+FFFD.
 char32_t TakeCodePoint(std::string_view& text) {
   const auto lead = static_cast<unsigned char>(text[0]);
-  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                   : (lead >> 3) == 0x1E  ? 4
-                                                          : 0;
+  const int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xE  ? 3
+                     : (lead >> 3) == 0x1E ? 4
+                                           : 0;
   if (length == 0 || text.size() < static_cast<std::size_t>(length)) {
     text.remove_prefix(1);
     return U'\uFFFD';

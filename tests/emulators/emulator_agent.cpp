@@ -11,10 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -41,7 +39,8 @@ void WriteAll(int fd, std::string_view bytes) {
 
 class Agent {
  public:
-  Agent(int commands, int answers, int winch) : commands_(commands), answers_(answers), winch_(winch) {}
+  Agent(int commands, int answers, int winch)
+      : commands_(commands), answers_(answers), winch_(winch) {}
 
   void Run() {
     const winsize size = Size();
@@ -80,8 +79,9 @@ class Agent {
 
   void Answer(const std::string& line) { WriteAll(answers_, line + "\n"); }
 
-  // Reads exactly `length` bytes of a command, while answers that nobody
-  // asked for (to queries in the bytes written) are read and dropped.
+  // Reads exactly `length` bytes of a command, while what the terminal
+  // sends meanwhile (answers to queries in the bytes written) is taken in,
+  // to be forgotten at the next sync.
   void ReadCommand(char* into, std::size_t length) {
     while (length > 0) {
       const short ready = Wait(commands_);

@@ -95,7 +95,8 @@ std::vector<Screenshot> ReplayEach(const std::vector<EmulatorKind>& kinds, int r
                                    std::string_view bytes) {
   std::vector<std::future<Screenshot>> replays;
   for (EmulatorKind kind : kinds) {
-    replays.push_back(std::async(std::launch::async, [=] { return Replay(kind, rows, columns, bytes); }));
+    replays.push_back(
+        std::async(std::launch::async, [=] { return Replay(kind, rows, columns, bytes); }));
   }
   std::vector<Screenshot> shots;
   for (auto& replay : replays) shots.push_back(replay.get());

@@ -44,9 +44,9 @@ class LibvtermBackend : public Backend {
       for (int c = 0; c < columns_; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        shot.At(r, c) = Look{cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]),
-                             colour(cell.fg, true), colour(cell.bg, false),
-                             cell.attrs.reverse != 0};
+        shot.At(r, c) =
+            Look{cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]),
+                 colour(cell.fg, true), colour(cell.bg, false), cell.attrs.reverse != 0};
       }
     }
     VTermPos pos{};

@@ -49,7 +49,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   }
-  for (const auto& [there, here] : descriptors) posix_spawn_file_actions_adddup2(&actions, here, there);
+  for (const auto& [there, here] : descriptors)
+    posix_spawn_file_actions_adddup2(&actions, here, there);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
   posix_spawnattr_t attributes;
@@ -99,8 +100,8 @@ std::vector<std::string> EnvironmentWith(
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view entry(*e);
     const std::string name(entry.substr(0, entry.find('=')));
-    const bool replaced = std::any_of(set.begin(), set.end(),
-                                      [&](const auto& pair) { return pair.first == name; });
+    const bool replaced =
+        std::any_of(set.begin(), set.end(), [&](const auto& pair) { return pair.first == name; });
     if (!replaced && std::find(unset.begin(), unset.end(), name) == unset.end()) {
       env.emplace_back(entry);
     }

@@ -125,9 +125,11 @@ int Main(int argc, char** argv) {
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     std::cout << "== " << EmulatorName(kinds[i]) << "\n" << Picture(shots[i], legend);
   }
-  if (const std::string keys = legend.Describe(); !keys.empty()) std::cout << "looks: " << keys << "\n";
+  if (const std::string keys = legend.Describe(); !keys.empty())
+    std::cout << "looks: " << keys << "\n";
   for (std::size_t i = 1; i < kinds.size(); ++i) {
-    const std::string diff = Diff(shots[0], shots[i], EmulatorName(kinds[0]), EmulatorName(kinds[i]));
+    const std::string diff =
+        Diff(shots[0], shots[i], EmulatorName(kinds[0]), EmulatorName(kinds[i]));
     std::cout << "== " << EmulatorName(kinds[0]) << " vs " << EmulatorName(kinds[i]) << ": "
               << (diff.empty() ? "the same\n" : "\n" + diff);
   }

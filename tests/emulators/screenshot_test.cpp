@@ -1,6 +1,8 @@
 // The parts of the harness that need no emulator: the comparison, the
 // model's screen, and reading what tmux and xterm write out.
 
+#include "screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,7 +11,6 @@
 
 #include "annotated_text.h"
 #include "model_screenshot.h"
-#include "screenshot.h"
 #include "sequence_boundary.h"
 #include "xterm_capture.h"
 
@@ -45,33 +46,34 @@ TEST_P(DiffOf, NamesWhatDiffersAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screenshots, DiffOf,
-    ::testing::Values(
-        DiffCase{"Same", [](Screenshot&) {}, ""},
-        DiffCase{"Glyph", [](Screenshot& s) { s.At(0, 1).ch = U'c'; }, "cell 0,1: glyph 'b' vs 'c'"},
-        DiffCase{"GlyphShowsBothRows", [](Screenshot& s) { s.At(0, 1).ch = U'c'; },
-                 "model |ab  |\n    tmux  |ac  |"},
-        DiffCase{"ForegroundOfAGlyph", [](Screenshot& s) { s.At(0, 0).fg = 7; },
-                 "cell 0,0: foreground default vs 7"},
-        // A blank shows no foreground, unless it is in reverse video.
-        DiffCase{"ForegroundOfABlank", [](Screenshot& s) { s.At(1, 3).fg = 7; }, ""},
-        DiffCase{"ForegroundOfAReverseBlank",
-                 [](Screenshot& s) {
-                   s.At(1, 3).fg = 7;
-                   s.At(1, 3).reverse = true;
-                 },
-                 "cell 1,3: foreground default vs 7; reverse off vs on"},
-        DiffCase{"BackgroundOfABlank", [](Screenshot& s) { s.At(1, 3).bg = 0; },
-                 "cell 1,3: background default vs 0"},
-        DiffCase{"CursorPlace", [](Screenshot& s) { s.cursorColumn = 3; },
-                 "cursor at 0,0 (model) vs 0,3 (tmux)"},
-        DiffCase{"CursorVisibility", [](Screenshot& s) { s.cursorVisible = false; },
-                 "cursor visible (model) vs hidden (tmux)"},
-        DiffCase{"Size", [](Screenshot& s) { s = Screenshot(3, 4); }, "size 4x2 (model) vs 4x3 (tmux)"},
-        DiffCase{"ManyCells",
-                 [](Screenshot& s) {
-                   for (Look& look : s.cells) look.bg = 4;
-                 },
-                 "8 cells differ (model vs tmux)"}),
+    ::testing::Values(DiffCase{"Same", [](Screenshot&) {}, ""},
+                      DiffCase{"Glyph", [](Screenshot& s) { s.At(0, 1).ch = U'c'; },
+                               "cell 0,1: glyph 'b' vs 'c'"},
+                      DiffCase{"GlyphShowsBothRows", [](Screenshot& s) { s.At(0, 1).ch = U'c'; },
+                               "model |ab  |\n    tmux  |ac  |"},
+                      DiffCase{"ForegroundOfAGlyph", [](Screenshot& s) { s.At(0, 0).fg = 7; },
+                               "cell 0,0: foreground default vs 7"},
+                      // A blank shows no foreground, unless it is in reverse video.
+                      DiffCase{"ForegroundOfABlank", [](Screenshot& s) { s.At(1, 3).fg = 7; }, ""},
+                      DiffCase{"ForegroundOfAReverseBlank",
+                               [](Screenshot& s) {
+                                 s.At(1, 3).fg = 7;
+                                 s.At(1, 3).reverse = true;
+                               },
+                               "cell 1,3: foreground default vs 7; reverse off vs on"},
+                      DiffCase{"BackgroundOfABlank", [](Screenshot& s) { s.At(1, 3).bg = 0; },
+                               "cell 1,3: background default vs 0"},
+                      DiffCase{"CursorPlace", [](Screenshot& s) { s.cursorColumn = 3; },
+                               "cursor at 0,0 (model) vs 0,3 (tmux)"},
+                      DiffCase{"CursorVisibility", [](Screenshot& s) { s.cursorVisible = false; },
+                               "cursor visible (model) vs hidden (tmux)"},
+                      DiffCase{"Size", [](Screenshot& s) { s = Screenshot(3, 4); },
+                               "size 4x2 (model) vs 4x3 (tmux)"},
+                      DiffCase{"ManyCells",
+                               [](Screenshot& s) {
+                                 for (Look& look : s.cells) look.bg = 4;
+                               },
+                               "8 cells differ (model vs tmux)"}),
     [](const auto& test) { return test.param.name; });
 
 TEST(Screenshots, DiffNamesTheFirstCellsOnlyAndCountsTheRest) {
@@ -173,7 +175,7 @@ TEST(XtermCapture, PrintCellsThenPixelBackgroundsPastEachRowsEnd) {
       "\x1b#5\x1b[0m\x1b[0m\r\n"
       "\f";
   const auto pixels = [](int row, int column) -> unsigned {
-    if (row == 0) return 0x005AC3;  // palette entry 0
+    if (row == 0) return 0x005AC3;             // palette entry 0
     return column == 0 ? 0xFFA53C : 0x075AC3;  // the default background, then entry 7
   };
   const Screenshot shot = MergeXtermCapture(print, pixels, 2, 4);
@@ -213,7 +215,9 @@ TEST(SequenceBoundaries, OnlyBetweenWholeSequencesAndCharacters) {
       {{"\xc3", "\xa9"}, true},
       {{"\xe2\x98"}, false},
       {{"\x1b(", "B"}, true},
-      {{"\x1b" "7"}, true},
+      {{"\x1b"
+        "7"},
+       true},
   };
   for (const Row& row : rows) {
     SequenceBoundary boundary;

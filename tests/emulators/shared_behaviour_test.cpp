@@ -90,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"ScrollRegionLineFeeds",
                    6,
                    4,
-                   std::string(kClear) + "r1\r\nr2\r\nr3\r\nr4\r\nr5\r\nr6\x1b[2;4r\x1b[4;1H\n\nX\x1b[5;1H\nY",
+                   std::string(kClear) +
+                       "r1\r\nr2\r\nr3\r\nr4\r\nr5\r\nr6\x1b[2;4r\x1b[4;1H\n\nX\x1b[5;1H\nY",
                    {{"r1", "r4", "", "X", "r5", "Y6"}, {}, 5, 1}},
         // Past the last column the cursor shows in it until the next
         // character wraps; a carriage return ends the wait.
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         SharedCase{"GlyphsBeyondAscii",
                    2,
                    8,
-                   std::string(kClear) + "\xe2\x98\xba\xe2\x99\xa5\xe2\x8c\x82\xef\xbf\xbd\xc2\xa0\xc3\xbf<&",
+                   std::string(kClear) +
+                       "\xe2\x98\xba\xe2\x99\xa5\xe2\x8c\x82\xef\xbf\xbd\xc2\xa0\xc3\xbf<&",
                    {{"\u263A\u2665\u2302\uFFFD\u00A0\u00FF<&", ""}, {}, 0, 7}}),
     [](const auto& test) { return test.param.name; });
 

@@ -15,9 +15,10 @@
 // tmux's handling of them rather than its own; so before each capture screen
 // redraws the window from its own picture of it ("redisplay").
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "agent_link.h"
 #include "agent_protocol.h"
@@ -39,12 +40,10 @@ struct PaneCapture {
   std::string cursorLine;
 };
 
-PaneCapture CapturePane(const std::string& pane, const std::string& cursorPane,
-                        Deadline deadline) {
-  const std::string out = TmuxServer::Get().Run(
-      {"capture-pane", "-p", "-e", "-N", "-t", pane, ";", "display", "-p", "-t", cursorPane,
-       kCursorFormat},
-      deadline);
+PaneCapture CapturePane(const std::string& pane, const std::string& cursorPane, Deadline deadline) {
+  const std::string out = TmuxServer::Get().Run({"capture-pane", "-p", "-e", "-N", "-t", pane, ";",
+                                                 "display", "-p", "-t", cursorPane, kCursorFormat},
+                                                deadline);
   const std::size_t cursorStart = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
   PaneCapture capture;
   capture.rows = ReadAnnotatedRows(std::string_view(out).substr(0, cursorStart + 1));
@@ -69,8 +68,7 @@ Screenshot ToScreenshot(const PaneCapture& capture, int rows, int columns,
   Screenshot shot(rows, columns);
   if (capture.rows.size() < static_cast<std::size_t>(rows)) {
     throw EmulatorError(std::string(emulator) + ": the capture has " +
-                        std::to_string(capture.rows.size()) + " rows, not " +
-                        std::to_string(rows));
+                        std::to_string(capture.rows.size()) + " rows, not " + std::to_string(rows));
   }
   for (int r = 0; r < rows; ++r) {
     const std::vector<Look>& row = capture.rows[static_cast<std::size_t>(r)];
@@ -107,21 +105,45 @@ class TmuxBackend : public Backend {
         target_(Workspace::Get().NewName("tmux")),
         view_(target_ + "-view") {
     TmuxServer& server = TmuxServer::Get();
-    std::vector<std::string> start = {"new-session", "-d", "-s", target_, "-x",
-                                      std::to_string(columns), "-y", std::to_string(rows), "--"};
+    std::vector<std::string> start = {
+        "new-session",        "-d", "-s", target_, "-x", std::to_string(columns), "-y",
+        std::to_string(rows), "--"};
     const std::vector<std::string> agent = agent_.Command();
     start.insert(start.end(), agent.begin(), agent.end());
     server.Run(start, deadline);
-    server.Run({"set", "-t", target_, "status", "on", ";", "set", "-t", target_, "status-style",
-                "default", ";", "set", "-t", target_, "status-format[0]", "#{@morvel_capture}",
-                ";", "set", "-t", target_, "@morvel_capture", "0"},
+    server.Run({"set",
+                "-t",
+                target_,
+                "status",
+                "on",
+                ";",
+                "set",
+                "-t",
+                target_,
+                "status-style",
+                "default",
+                ";",
+                "set",
+                "-t",
+                target_,
+                "status-format[0]",
+                "#{@morvel_capture}",
+                ";",
+                "set",
+                "-t",
+                target_,
+                "@morvel_capture",
+                "0"},
                deadline);
     agent_.AwaitReady(deadline, "tmux");
 
     // The viewing client: one row more than the session, for its status line.
-    std::vector<std::string> view = {"new-session", "-d", "-s", view_, "-x",
-                                     std::to_string(columns), "-y", std::to_string(rows + 1),
-                                     "--", "env", "-u", "TMUX"};
+    std::vector<std::string> view = {"new-session", "-d",
+                                     "-s",          view_,
+                                     "-x",          std::to_string(columns),
+                                     "-y",          std::to_string(rows + 1),
+                                     "--",          "env",
+                                     "-u",          "TMUX"};
     const std::vector<std::string> client = server.ClientCommand();
     view.insert(view.end(), client.begin(), client.end());
     view.insert(view.end(), {"attach", "-t", target_});
@@ -153,9 +175,9 @@ class TmuxBackend : public Backend {
   Screenshot Capture(Deadline deadline) override {
     agent_.Sync(agent::kSyncPlain, deadline);
     const std::string token = std::to_string(++captures_);
-    TmuxServer::Get().Run({"set", "-t", target_, "@morvel_capture", token, ";", "refresh-client",
-                           "-t", client_},
-                          deadline);
+    TmuxServer::Get().Run(
+        {"set", "-t", target_, "@morvel_capture", token, ";", "refresh-client", "-t", client_},
+        deadline);
     PaneCapture capture;
     const bool drawn = PollUntil(
         [&] {
@@ -221,17 +243,21 @@ class ScreenBackend : public Backend {
   ScreenBackend(int rows, int columns, Deadline deadline)
       : rows_(rows), columns_(columns), pane_(Workspace::Get().NewName("screen")) {
     const ScreenSetup& setup = ScreenSetup::Get();
-    std::vector<std::string> start = {"new-session", "-d", "-s", pane_, "-x",
-                                      std::to_string(columns), "-y", std::to_string(rows),
-                                      "-e", "SCREENDIR=" + setup.socketDirectory, "-e",
-                                      "SYSSCREENRC=/dev/null", "--", setup.program, "-c",
-                                      setup.config, "-S", pane_};
+    std::vector<std::string> start = {"new-session", "-d",
+                                      "-s",          pane_,
+                                      "-x",          std::to_string(columns),
+                                      "-y",          std::to_string(rows),
+                                      "-e",          "SCREENDIR=" + setup.socketDirectory,
+                                      "-e",          "SYSSCREENRC=/dev/null",
+                                      "--",          setup.program,
+                                      "-c",          setup.config,
+                                      "-S",          pane_};
     const std::vector<std::string> agent = agent_.Command();
     start.insert(start.end(), agent.begin(), agent.end());
     TmuxServer::Get().Run(start, deadline);
-    TmuxServer::Get().Run({"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y",
-                           std::to_string(rows)},
-                          deadline);
+    TmuxServer::Get().Run(
+        {"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y", std::to_string(rows)},
+        deadline);
     agent_.AwaitReady(deadline, "screen");
     agent_.AwaitSize(rows, columns, deadline);
   }
@@ -254,9 +280,9 @@ class ScreenBackend : public Backend {
   }
 
   void Resize(int rows, int columns, Deadline deadline) override {
-    TmuxServer::Get().Run({"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y",
-                           std::to_string(rows)},
-                          deadline);
+    TmuxServer::Get().Run(
+        {"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y", std::to_string(rows)},
+        deadline);
     agent_.AwaitSize(rows, columns, deadline);
     rows_ = rows;
     columns_ = columns;

@@ -30,8 +30,8 @@ Workspace& Workspace::Get() {
 
 Workspace::Workspace() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/morvel-emulators-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/morvel-emulators-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw EmulatorError("cannot make " + pattern);
   directory_ = pattern;
 

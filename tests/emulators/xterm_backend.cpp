@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -70,14 +71,14 @@ class XtermBackend : public Backend {
     if (!out) throw EmulatorError("xterm: cannot write " + resources);
 
     SpawnOptions options;
-    options.env = EnvironmentWith(
-        {{"DISPLAY", display}, {"XENVIRONMENT", resources}, {"LC_ALL", "C.UTF-8"}},
-        {"WINDOWID", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"});
+    options.env =
+        EnvironmentWith({{"DISPLAY", display}, {"XENVIRONMENT", resources}, {"LC_ALL", "C.UTF-8"}},
+                        {"WINDOWID", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"});
     options.directory = directory_;
     options.logFile = directory_ + ".log";
-    std::vector<std::string> argv = {
-        program, "-geometry", std::to_string(columns) + "x" + std::to_string(rows) + "+0+0",
-        "-u8", "-e"};
+    std::vector<std::string> argv = {program, "-geometry",
+                                     std::to_string(columns) + "x" + std::to_string(rows) + "+0+0",
+                                     "-u8", "-e"};
     const std::vector<std::string> agent = agent_.Command();
     argv.insert(argv.end(), agent.begin(), agent.end());
     pid_ = SpawnProgram(argv, options);
@@ -118,10 +119,10 @@ class XtermBackend : public Backend {
 
   void Resize(int rows, int columns, Deadline deadline) override {
     static const std::string xdotool = RequireProgram("xdotool", "xdotool");
-    const ProgramResult result = RunProgram(
-        {xdotool, "windowsize", "--usehints", std::to_string(window_), std::to_string(columns),
-         std::to_string(rows)},
-        EnvironmentWith({{"DISPLAY", display_.Name()}}), deadline);
+    const ProgramResult result =
+        RunProgram({xdotool, "windowsize", "--usehints", std::to_string(window_),
+                    std::to_string(columns), std::to_string(rows)},
+                   EnvironmentWith({{"DISPLAY", display_.Name()}}), deadline);
     if (result.status != 0) throw EmulatorError("xterm: xdotool windowsize failed: " + result.err);
     agent_.AwaitSize(rows, columns, deadline);
     rows_ = rows;
@@ -156,18 +157,13 @@ class XtermBackend : public Backend {
     return CellPixels();
   }
 
-  // In pselect(2) (syscall 270) with no timeout: every batch of input read
-  // and drawn, and nothing left for later.
+  // Asleep in pselect(2) (syscall 270 on x86-64) with no timeout (its fifth
+  // argument): every batch of input read and drawn, nothing left for later.
   bool XtermIsIdle() const {
-    const std::string proc = "/proc/" + std::to_string(pid_);
     if (!ProcessIsAsleep(pid_)) return false;
-    std::istringstream call(ReadFile(proc + "/syscall"));
-    std::string number;
-    std::string argument;
-    call >> number;
-    for (int i = 0; i < 5 && call >> argument; ++i) {
-    }
-    return number == "270" && argument == "0x0";
+    std::istringstream call(ReadFile("/proc/" + std::to_string(pid_) + "/syscall"));
+    std::vector<std::string> fields(std::istream_iterator<std::string>(call), {});
+    return fields.size() > 5 && fields[0] == "270" && fields[5] == "0x0";
   }
 
   // What xterm draws before its window is mapped is lost, and the repaint
@@ -199,9 +195,9 @@ class XtermBackend : public Backend {
   // allowed.
   void MeasureCells(Deadline deadline) {
     static const std::string xwininfo = RequireProgram("xwininfo", "x11-utils");
-    const ProgramResult result = RunProgram({xwininfo, "-id", std::to_string(window_)},
-                                            EnvironmentWith({{"DISPLAY", display_.Name()}}),
-                                            deadline);
+    const ProgramResult result =
+        RunProgram({xwininfo, "-id", std::to_string(window_)},
+                   EnvironmentWith({{"DISPLAY", display_.Name()}}), deadline);
     const auto field = [&](const std::string& name) {
       const std::size_t at = result.out.find(name);
       return at == std::string::npos ? 0 : std::atoi(result.out.c_str() + at + name.size());

@@ -8,7 +8,8 @@ std::vector<std::unique_ptr<emulators::EmulatorSession>>& LiveEmulators::Session
   auto& sessions = sessions_[size];
   if (sessions.empty()) {
     for (emulators::EmulatorKind kind : kKinds) {
-      sessions.push_back(std::make_unique<emulators::EmulatorSession>(kind, size.first, size.second));
+      sessions.push_back(
+          std::make_unique<emulators::EmulatorSession>(kind, size.first, size.second));
     }
   }
   return sessions;

@@ -21,9 +21,9 @@ namespace morvel::soak {
 
 class LiveEmulators {
  public:
-  static constexpr std::array<emulators::EmulatorKind, 3> kKinds = {
-      emulators::EmulatorKind::Tmux, emulators::EmulatorKind::Screen,
-      emulators::EmulatorKind::Xterm};
+  static constexpr std::array<emulators::EmulatorKind, 3> kKinds = {emulators::EmulatorKind::Tmux,
+                                                                    emulators::EmulatorKind::Screen,
+                                                                    emulators::EmulatorKind::Xterm};
 
   // Every emulator of that size gets the bytes.
   void Feed(int rows, int columns, std::string_view bytes);
