@@ -235,12 +235,16 @@ int main(int argc, char** argv) {
   sigaddset(&winch, SIGWINCH);
   ::sigprocmask(SIG_BLOCK, &winch, nullptr);
   const int winchFd = ::signalfd(-1, &winch, SFD_CLOEXEC);
-  const int commands = ::open(argv[1], O_RDONLY | O_CLOEXEC);
-  const int answers = ::open(argv[2], O_WRONLY | O_CLOEXEC);
+  // Opened without waiting: if the harness has gone already there is no one
+  // at the other ends, and the agent ends instead of waiting for ever.
+  const int commands = ::open(argv[1], O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int answers = ::open(argv[2], O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (winchFd < 0 || commands < 0 || answers < 0) {
     std::perror("morvel_emulator_agent");
     return 1;
   }
+  ::fcntl(commands, F_SETFL, 0);
+  ::fcntl(answers, F_SETFL, 0);
   ::signal(SIGPIPE, SIG_IGN);
   morvel::emulators::agent::Agent(commands, answers, winchFd).Run();
 }

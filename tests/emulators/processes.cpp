@@ -196,6 +196,7 @@ void EndProgram(pid_t pid, Deadline deadline) {
   if (pid <= 0) return;
   while (WaitStatus(pid, WNOHANG) == -2) {
     if (Clock::now() >= deadline) {
+      if (::getpgid(pid) == pid) ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);
       WaitStatus(pid, 0);
       return;

@@ -50,7 +50,8 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& opt
 // Whether `pid` is asleep, waiting in the kernel (state S).
 bool ProcessIsAsleep(pid_t pid);
 
-// Reaps `pid` if it has ended by `deadline`, else kills and reaps it.
+// Reaps `pid` if it has ended by `deadline`, else kills it (with its
+// process group, if it leads one) and reaps it.
 void EndProgram(pid_t pid, Deadline deadline);
 
 }  // namespace morvel::emulators

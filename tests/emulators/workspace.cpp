@@ -14,11 +14,17 @@
 namespace morvel::emulators {
 namespace {
 
-// Reads until we have gone, then cleans up after us. The directory is $1.
+// Reads until we have gone, then cleans up after us: the tmux server, and
+// each watched program with its whole process group (xterm's printer
+// command among them), asked first and then made to. The directory is $1.
 constexpr char kWatchman[] =
     "while read -r _; do :; done\n"
     "tmux -S \"$1/tmux.socket\" kill-server 2>/dev/null\n"
-    "[ -s \"$1/pids\" ] && kill $(cat \"$1/pids\") 2>/dev/null\n"
+    "if [ -s \"$1/pids\" ]; then\n"
+    "  for pid in $(cat \"$1/pids\"); do kill -TERM -$pid 2>/dev/null; done\n"
+    "  sleep 1\n"
+    "  for pid in $(cat \"$1/pids\"); do kill -KILL -$pid 2>/dev/null; done\n"
+    "fi\n"
     "rm -rf \"$1\"\n";
 
 }  // namespace

@@ -29,7 +29,9 @@ class Workspace {
   // "<stem>-<n>", for tmux and screen sessions.
   std::string NewName(std::string_view stem);
 
-  // Programs that the watchman ends if they are still running at the end.
+  // Programs that the watchman ends if they are still running at the end,
+  // with their process groups: each must lead its own (SpawnOptions'
+  // newSession).
   void Watch(pid_t pid);
   void Unwatch(pid_t pid);
 

@@ -76,6 +76,8 @@ class XtermBackend : public Backend {
                         {"WINDOWID", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"});
     options.directory = directory_;
     options.logFile = directory_ + ".log";
+    // With its printer command and the agent, so that all end together.
+    options.newSession = true;
     std::vector<std::string> argv = {program, "-geometry",
                                      std::to_string(columns) + "x" + std::to_string(rows) + "+0+0",
                                      "-u8", "-e"};
