@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -147,11 +148,17 @@ std::string AgentLink::ReadLine(Deadline deadline, std::string_view waitingFor, 
       buffer_.erase(0, end + 1);
       return line;
     }
+    constexpr int kCheckEvery = 50;  // milliseconds
     pollfd p[2] = {{answers_, POLLIN, 0}, {other, POLLIN, 0}};
-    const int ready = ::poll(p, other >= 0 ? 2 : 1, MillisLeft(deadline));
+    const int left = MillisLeft(deadline);
+    const int ready = ::poll(p, other >= 0 ? 2 : 1, check_ ? std::min(left, kCheckEvery) : left);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      throw EmulatorError(emulator_ + ": gave up waiting for " + std::string(waitingFor));
+      if (Clock::now() >= deadline) {
+        throw EmulatorError(emulator_ + ": gave up waiting for " + std::string(waitingFor));
+      }
+      if (check_) check_();
+      continue;
     }
     char chunk[65536];
     if (other >= 0 && (p[1].revents & POLLIN) != 0) {

@@ -3,6 +3,7 @@
 // The harness's end of an agent (agent_protocol.h): the two FIFOs, the
 // command frames, and the answers read with a deadline.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ class AgentLink {
   void AwaitSize(int rows, int columns, Deadline deadline);
   // Tells the agent to end, if it still listens.
   void Quit();
+  // Called now and then while an answer is awaited; may throw to give up
+  // on a terminal that is known never to answer.
+  void WhileWaiting(std::function<void()> check) { check_ = std::move(check); }
 
  private:
   void Send(std::string_view frame, Deadline deadline);
@@ -50,6 +54,7 @@ class AgentLink {
   int answers_ = -1;
   std::string emulator_;
   std::string buffer_;
+  std::function<void()> check_;
 };
 
 }  // namespace morvel::emulators

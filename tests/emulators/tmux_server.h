@@ -2,9 +2,10 @@
 
 // The one tmux server of a test process, on a private socket and with no
 // configuration but its own: no status line unless a session asks for one.
-// It starts with the first session and ends by itself when the last one has
-// gone; the workspace's watchman stops it if we end first.
+// It starts with the first session and stays until the workspace's watchman
+// stops it, once the process has ended.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ class TmuxServer {
   std::string socket_;
   std::string config_;
   std::vector<std::string> environment_;
+  std::mutex mutex_;
 };
 
 }  // namespace morvel::emulators

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,11 @@ namespace morvel::emulators {
 namespace {
 
 constexpr Millis kEndDeadline{3000};
+constexpr int kStartAttempts = 3;
+
+struct XtermStuck : EmulatorError {
+  using EmulatorError::EmulatorError;
+};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,7 +50,8 @@ class XtermBackend : public Backend {
       : rows_(rows),
         columns_(columns),
         directory_(Workspace::Get().NewPath("xterm")),
-        printPath_(directory_ + ".print") {
+        printPath_(directory_ + ".print"),
+        logFile_(directory_ + ".log") {
     const std::string program = RequireProgram("xterm", "xterm");
     const std::string& display = display_.Name();
     if (::mkdir(directory_.c_str(), 0700) != 0 || ::mkfifo(printPath_.c_str(), 0600) != 0) {
@@ -75,7 +82,7 @@ class XtermBackend : public Backend {
         EnvironmentWith({{"DISPLAY", display}, {"XENVIRONMENT", resources}, {"LC_ALL", "C.UTF-8"}},
                         {"WINDOWID", "XTERM_VERSION", "XTERM_SHELL", "XTERM_LOCALE"});
     options.directory = directory_;
-    options.logFile = directory_ + ".log";
+    options.logFile = logFile_;
     // With its printer command and the agent, so that all end together.
     options.newSession = true;
     std::vector<std::string> argv = {program, "-geometry",
@@ -85,25 +92,36 @@ class XtermBackend : public Backend {
     argv.insert(argv.end(), agent.begin(), agent.end());
     pid_ = SpawnProgram(argv, options);
     Workspace::Get().Watch(pid_);
+    agent_.WhileWaiting([this] {
+      if (XtermIsStuck()) throw XtermStuck("xterm is stuck waiting for its printer");
+    });
     try {
       window_ = agent_.AwaitReady(deadline, "xterm");
+      MeasureCells(deadline);
+      AwaitFirstPaint(deadline);
     } catch (const EmulatorError& error) {
-      throw EmulatorError(std::string(error.what()) + "; xterm said: " + ReadFile(options.logFile));
+      const std::string diagnosis = Diagnosis();
+      End();
+      if (dynamic_cast<const XtermStuck*>(&error) != nullptr) throw;
+      throw EmulatorError(std::string(error.what()) + "; " + diagnosis);
     }
-    MeasureCells(deadline);
-    AwaitFirstPaint(deadline);
   }
 
-  ~XtermBackend() override {
-    agent_.Quit();
-    EndProgram(pid_, After(kEndDeadline));
-    Workspace::Get().Unwatch(pid_);
-    ::close(print_);
-  }
+  ~XtermBackend() override { End(); }
 
   void Write(std::string_view bytes, Deadline deadline) override { agent_.Write(bytes, deadline); }
 
   Screenshot Capture(Deadline deadline) override {
+    try {
+      return CaptureNow(deadline);
+    } catch (const XtermStuck&) {
+      throw;
+    } catch (const EmulatorError& error) {
+      throw EmulatorError(std::string(error.what()) + "; " + Diagnosis());
+    }
+  }
+
+  Screenshot CaptureNow(Deadline deadline) {
     const SyncAnswer answer = agent_.Sync(agent::kSyncXterm, deadline, print_, printed_);
     const std::string print = AwaitPrint(deadline);
     const std::vector<unsigned> pixels = AwaitDrawn(deadline);
@@ -133,6 +151,41 @@ class XtermBackend : public Backend {
   }
 
  private:
+  void End() {
+    agent_.Quit();
+    EndProgram(pid_, After(kEndDeadline));
+    Workspace::Get().Unwatch(pid_);
+    ::close(print_);
+  }
+
+  // xterm starts its printer command with a child that starts the command
+  // and ends; its signal handler may reap that child before xterm waits for
+  // it, and xterm then waits for any child, which is the agent: for ever.
+  // Only the first print starts the printer, so a new xterm is tried then.
+  bool XtermIsStuck() const {
+    std::istringstream call(ReadFile("/proc/" + std::to_string(pid_) + "/syscall"));
+    std::string number;
+    call >> number;
+    return number == "61";  // wait4(2) on x86-64
+  }
+
+  // What xterm, its children and its X server were doing, for a message.
+  std::string Diagnosis() const {
+    const auto doing = [](pid_t pid) {
+      const std::string proc = "/proc/" + std::to_string(pid);
+      std::string stat = ReadFile(proc + "/stat");
+      const std::size_t name = stat.rfind(')');
+      const std::string state = name == std::string::npos ? "gone" : stat.substr(name + 2, 1);
+      return std::to_string(pid) + " " + state + " in " + ReadFile(proc + "/wchan") + " (" +
+             ReadFile(proc + "/syscall").substr(0, 40) + ")";
+    };
+    std::string text = "xterm " + doing(pid_);
+    std::istringstream children(ReadFile("/proc/" + std::to_string(pid_) + "/task/" +
+                                         std::to_string(pid_) + "/children"));
+    for (pid_t child = 0; children >> child;) text += ", its child " + doing(child);
+    return text + ", Xvfb " + doing(display_.Pid()) + "; xterm said: " + ReadFile(logFile_);
+  }
+
   // The middle of a cell, which no cursor outline covers.
   unsigned CellPixel(int row, int column) const {
     return display_.PixelAt(column * cellWidth_ + cellWidth_ / 2,
@@ -153,7 +206,11 @@ class XtermBackend : public Backend {
   // once both are idle, xterm waiting for input with no timer set and the
   // server waiting for requests.
   std::vector<unsigned> AwaitDrawn(Deadline deadline) {
-    if (!PollUntil([&] { return XtermIsIdle() && display_.Idle(); }, deadline)) {
+    const auto idle = [&] {
+      if (XtermIsStuck()) throw XtermStuck("xterm is stuck waiting for its printer");
+      return XtermIsIdle() && display_.Idle();
+    };
+    if (!PollUntil(idle, deadline)) {
       throw EmulatorError("xterm and its X server never went idle");
     }
     return CellPixels();
@@ -219,10 +276,15 @@ class XtermBackend : public Backend {
         printed_.erase(0, end + 1);
         return page;
       }
+      constexpr int kCheckEvery = 50;  // milliseconds
       pollfd p{print_, POLLIN, 0};
-      const int ready = ::poll(&p, 1, MillisLeft(deadline));
+      const int ready = ::poll(&p, 1, std::min(MillisLeft(deadline), kCheckEvery));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) throw EmulatorError("xterm: no print came");
+      if (ready == 0) {
+        if (XtermIsStuck()) throw XtermStuck("xterm is stuck waiting for its printer");
+        if (Clock::now() >= deadline) throw EmulatorError("xterm: no print came");
+        continue;
+      }
       char chunk[65536];
       const ssize_t n = ::read(print_, chunk, sizeof chunk);
       if (n > 0) printed_.append(chunk, static_cast<std::size_t>(n));
@@ -235,6 +297,7 @@ class XtermBackend : public Backend {
   AgentLink agent_;
   std::string directory_;
   std::string printPath_;
+  std::string logFile_;
   int print_ = -1;
   std::string printed_;
   pid_t pid_ = -1;
@@ -243,10 +306,74 @@ class XtermBackend : public Backend {
   int cellHeight_ = 0;
 };
 
+std::unique_ptr<XtermBackend> NewXterm(int rows, int columns, Deadline deadline) {
+  for (int attempt = 1;; ++attempt) {
+    try {
+      return std::make_unique<XtermBackend>(rows, columns, deadline);
+    } catch (const XtermStuck&) {
+      if (attempt == kStartAttempts) throw;
+    }
+  }
+}
+
+// An xterm that is started again when it gets stuck (XtermIsStuck), and
+// given everything the first was given, in order, resizes too.
+class RestartingXterm : public Backend {
+ public:
+  RestartingXterm(int rows, int columns, Deadline deadline)
+      : rows_(rows), columns_(columns), xterm_(NewXterm(rows, columns, deadline)) {}
+
+  void Write(std::string_view bytes, Deadline deadline) override {
+    if (history_.empty() || history_.back().rows != 0) history_.push_back({});
+    history_.back().bytes.append(bytes);
+    xterm_->Write(bytes, deadline);
+  }
+
+  Screenshot Capture(Deadline deadline) override {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        return xterm_->Capture(deadline);
+      } catch (const XtermStuck&) {
+        if (attempt == kStartAttempts) throw;
+        Restart(deadline);
+      }
+    }
+  }
+
+  void Resize(int rows, int columns, Deadline deadline) override {
+    history_.push_back({"", rows, columns});
+    xterm_->Resize(rows, columns, deadline);
+  }
+
+ private:
+  struct Step {
+    std::string bytes;
+    int rows = 0;  // a resize, when not 0
+    int columns = 0;
+  };
+
+  void Restart(Deadline deadline) {
+    xterm_.reset();
+    xterm_ = NewXterm(rows_, columns_, deadline);
+    for (const Step& step : history_) {
+      if (step.rows != 0) {
+        xterm_->Resize(step.rows, step.columns, deadline);
+      } else {
+        xterm_->Write(step.bytes, deadline);
+      }
+    }
+  }
+
+  int rows_;
+  int columns_;
+  std::unique_ptr<XtermBackend> xterm_;
+  std::vector<Step> history_;
+};
+
 }  // namespace
 
 std::unique_ptr<Backend> StartXterm(int rows, int columns, Deadline deadline) {
-  return std::make_unique<XtermBackend>(rows, columns, deadline);
+  return std::make_unique<RestartingXterm>(rows, columns, deadline);
 }
 
 }  // namespace morvel::emulators

@@ -22,6 +22,7 @@ class XvfbDisplay {
 
   // ":<n>".
   const std::string& Name() const { return name_; }
+  pid_t Pid() const { return pid_; }
   // The colour of the pixel at (x, y) of the screen, 0xRRGGBB, as the
   // server has drawn it so far.
   unsigned PixelAt(int x, int y) const;
