@@ -30,6 +30,9 @@
 //    after them; with n >= rest tmux changes nothing. The others blank
 //    min(n, rest) cells.
 //  - DCH n is the same on all four, whatever n.
+//  - GNU screen's own picture is right here, but screen passes the
+//    insertion on to the terminal it runs in: inside tmux a user sees
+//    tmux's fault. (The harness reads screen's picture, redrawn.)
 //
 // Background colour erase:
 //  - EL, ED, ECH, ICH, DCH, IL, DL, SU, SD, and LF or RI that scroll, fill
