@@ -23,11 +23,13 @@ DEB := morvel_$(VERSION)_amd64.deb
 PROGRAM_PACKAGES := cmake make g++ libncurses-dev
 # What `make deb` needs besides: the Debian tools and lintian.
 DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
-# What `make test` needs: the test frameworks, the fuzzers' compiler,
-# hardening-check (devscripts) and lintian for the release checks, and libedit
-# for the program the bench compares with.
-PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev clang libclang-rt-14-dev \
-            devscripts dpkg-dev lintian libedit-dev
+# What `make test` needs: the test frameworks, the terminal emulators the
+# screen is replayed into (tmux, GNU screen, xterm under Xvfb with its fonts
+# and tools), the fuzzers' compiler, hardening-check (devscripts) and lintian
+# for the release checks, and libedit for the program the bench compares with.
+PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev \
+            tmux screen xterm xvfb xfonts-base x11-utils xdotool \
+            clang libclang-rt-14-dev devscripts dpkg-dev lintian libedit-dev
 
 .PHONY: all run program test deps program-deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
         install deb deb-check clean

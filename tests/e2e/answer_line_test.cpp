@@ -6,9 +6,11 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e_support.h"
+#include "emulators_agree.h"
 
 namespace morvel::e2e {
 namespace {
@@ -35,6 +37,7 @@ TEST_P(RejectedLine, RedoFromStartThenAskAgain) {
   session->Type("5<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 17, Question(kBondQuestion, "4.95")));
   EXPECT_EQ(session->Bells(), 0);
+  ExpectEmulatorsAgree(*session);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, RejectedLine,
@@ -52,6 +55,7 @@ TEST(TypedAhead, KeysDuringARejectedAttemptReachTheNextOne) {
   ASSERT_TRUE(AwaitPrompt(*session, 23, kAgainQuestion));
   EXPECT_EQ(session->Row(19), ReportA(" 74.22")) << "the bill yield 5 was taken";
   EXPECT_EQ(session->Row(21), ReportB(" 51.89"));
+  ExpectEmulatorsAgree(*session);
 }
 
 // Keys sent together with the Enter that answers a question arrive before
@@ -73,6 +77,7 @@ TEST(TypedAhead, KeysBeforeAQuestionIsShownAreDiscarded) {
   EXPECT_FALSE(session->Ended()) << "a key typed ahead answered the again-question";
   EXPECT_EQ(session->Row(17), ReportA(" 74.22"));
   EXPECT_EQ(session->Row(19), ReportB(" 51.89"));
+  ExpectEmulatorsAgree(*session);
   session->Type("n<enter>");
   const auto status = session->WaitExit();
   ASSERT_TRUE(status);
@@ -102,6 +107,7 @@ TEST(LineLimit, The256thCharacterBeeps) {
   EXPECT_EQ(session->Bells(), 1);
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 17, Question(kBondQuestion, "4.95")));
+  ExpectEmulatorsAgree(*session);
 }
 
 // A refused character and a key without a meaning, arriving in one read,
@@ -132,6 +138,7 @@ TEST(LineLimit, ABatchThatWouldPassTheLimitIsRefusedWhole) {
   ASSERT_TRUE(session->WaitForCursor({16, 64})) << session->Dump();
   EXPECT_EQ(session->Row(16), std::string(59, '0') + "12345");
   EXPECT_EQ(session->Bells(), 1);
+  ExpectEmulatorsAgree(*session);
 }
 
 // On the bottom row of the text area a growing line scrolls the text area;
@@ -161,6 +168,7 @@ TEST(LongLine, WrapsOverRowsAndScrollsTheTextArea) {
   // Enter goes to the row below the one the cursor is on.
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBondQuestion, "4.95")));
+  ExpectEmulatorsAgree(*session);
 }
 
 // A line that runs over two rows: the cursor keys cross the row boundary,
@@ -200,6 +208,7 @@ TEST(LongLine, EditingAcrossTheRowBoundary) {
   EXPECT_EQ(session->Row(13), BillAnswerRow(shifted.substr(0, 31)));
   EXPECT_EQ(session->Row(14), "yz");
   EXPECT_EQ(session->Bells(), 0);
+  ExpectEmulatorsAgree(*session);
 }
 
 TEST(Keys, KeysWithoutAMeaningBeepAndFunctionKeysDoNothing) {
@@ -221,6 +230,7 @@ TEST(Keys, KeysWithoutAMeaningBeepAndFunctionKeysDoNothing) {
     EXPECT_EQ(session->Row(kAnswerRow), BillAnswerRow("12")) << row.key;
     EXPECT_EQ(session->Cursor(), (CursorPos{kAnswerRow, kAnswerCol + 2})) << row.key;
   }
+  ExpectEmulatorsAgree(*session);
 }
 
 // Characters 128 to 255, typed in UTF-8, and the control characters that
@@ -245,6 +255,7 @@ TEST(Keys, EveryEnteredCharacterTakesOneColumn) {
   session->Type("<bs><bs><bs><bs>");
   ASSERT_TRUE(session->WaitForCursor({kAnswerRow, kAnswerCol})) << session->Dump();
   EXPECT_EQ(session->Row(kAnswerRow), Trimmed(BillAnswerRow("")));
+  ExpectEmulatorsAgree(*session);
 }
 
 struct EditCase {
@@ -256,11 +267,12 @@ struct EditCase {
 // Test names show the keys, not the bytes of the struct.
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.keys; }
 
-class Editing : public ::testing::TestWithParam<EditCase> {};
+// A case, and the TERM the program is given.
+class Editing : public ::testing::TestWithParam<std::tuple<EditCase, std::string>> {};
 
 TEST_P(Editing, LineAndCursorOnScreen) {
-  const EditCase& c = GetParam();
-  auto session = StartMorvel();
+  const auto& [c, term] = GetParam();
+  auto session = StartMorvelUnder(term);
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type(c.keys);
   const CursorPos cursor{kAnswerRow, kAnswerCol + c.cursor};
@@ -270,26 +282,30 @@ TEST_P(Editing, LineAndCursorOnScreen) {
       << "\n"
       << session->Dump();
   EXPECT_EQ(session->Bells(), 0);
+  ExpectEmulatorsAgree(*session);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     E2e, Editing,
-    ::testing::Values(
-        EditCase{"abc<bs><bs>", "a", 1},
-        // Backspace at the start of the line deletes the character under the cursor.
-        EditCase{"abc<home><bs>", "bc", 0}, EditCase{"abc<home>x", "xbc", 1},  // overwrite
-        EditCase{"abc<home><ins>x", "xabc", 1},                                // insert
-        EditCase{"abc<ins><left>x", "abx", 3},  // Left ends insert mode
-        EditCase{"abc<left><del>", "ab", 2}, EditCase{"abc<esc>x", "x", 1},
-        EditCase{"abc<c-u>x", "x", 1}, EditCase{"abcdef<left><left><left><c-e>", "abc", 3},
-        EditCase{"abc<home><end>x", "abcx", 4}, EditCase{"ab<c-k>x", "xb", 1},  // Ctrl+K is Home
-        EditCase{"abc<right>x", "abc x", 5},  // Right at the end enters a space
-        EditCase{"<tab>x", "        x", 9}, EditCase{"abc<tab>x", "abc     x", 9},
-        // Word moves: the point is not part of a word.
-        EditCase{"4.55 rates<left><left><c-left>X", "4.55 Xates", 6},
-        EditCase{"4.55 rates<home><c-right>9", "4.95 rates", 3},
-        EditCase{"4.55 rates<c-b><c-b>X", "4.X5 rates", 3},
-        EditCase{"4.55 rates<home><c-f><c-f>X", "4.55 Xates", 6}));
+    ::testing::Combine(
+        ::testing::Values(
+            EditCase{"abc<bs><bs>", "a", 1},
+            // Backspace at the start of the line deletes the character under the cursor.
+            EditCase{"abc<home><bs>", "bc", 0}, EditCase{"abc<home>x", "xbc", 1},  // overwrite
+            EditCase{"abc<home><ins>x", "xabc", 1},                                // insert
+            EditCase{"abc<ins><left>x", "abx", 3},  // Left ends insert mode
+            EditCase{"abc<left><del>", "ab", 2}, EditCase{"abc<esc>x", "x", 1},
+            EditCase{"abc<c-u>x", "x", 1}, EditCase{"abcdef<left><left><left><c-e>", "abc", 3},
+            EditCase{"abc<home><end>x", "abcx", 4},
+            EditCase{"ab<c-k>x", "xb", 1},        // Ctrl+K is Home
+            EditCase{"abc<right>x", "abc x", 5},  // Right at the end enters a space
+            EditCase{"<tab>x", "        x", 9}, EditCase{"abc<tab>x", "abc     x", 9},
+            // Word moves: the point is not part of a word.
+            EditCase{"4.55 rates<left><left><c-left>X", "4.55 Xates", 6},
+            EditCase{"4.55 rates<home><c-right>9", "4.95 rates", 3},
+            EditCase{"4.55 rates<c-b><c-b>X", "4.X5 rates", 3},
+            EditCase{"4.55 rates<home><c-f><c-f>X", "4.55 Xates", 6}),
+        ::testing::ValuesIn(kRecordingTerms)));
 
 // Insert mode shows a taller cursor than overwrite mode; every new answer
 // line starts in overwrite mode, and the terminal gets its own cursor back
@@ -320,6 +336,7 @@ TEST(InsertMode, CursorShapeFollowsTheModeAndIsRestoredOnExit) {
   ASSERT_TRUE(AwaitPrompt(*session, 15, Question(kFundsQuestion, "5")));
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 21, kAgainQuestion));
+  ExpectEmulatorsAgree(*session);
   session->Type("<ins>n<enter>");
   const auto status = session->WaitExit();
   ASSERT_TRUE(status);
@@ -349,10 +366,12 @@ TEST(LabelRow, CtrlTTogglesTheLastRowWhichNeverScrolls) {
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBondQuestion, "4.95")));
   EXPECT_EQ(session->Row(24), labels) << session->Dump();
+  ExpectEmulatorsAgree(*session);
 
   session->Type("<c-t>");
   ASSERT_TRUE(session->WaitFor([&] { return session->Row(24).empty(); })) << session->Dump();
   EXPECT_EQ(session->Cursor(), (CursorPos{23, 49}));
+  ExpectEmulatorsAgree(*session);
 }
 
 }  // namespace

@@ -62,8 +62,11 @@ inline std::string Trimmed(std::string s) {
   return s;
 }
 
+// The sessions keep their transcripts, so that any test can replay what it
+// recorded into other terminals (emulators_agree.h).
 inline std::unique_ptr<PtySession> StartMorvel(SessionOptions options = {}) {
   options.program = MorvelBinary();
+  options.keepTranscript = true;
   return std::make_unique<PtySession>(std::move(options));
 }
 
@@ -71,6 +74,20 @@ inline std::unique_ptr<PtySession> StartMorvel(int rows, int columns) {
   SessionOptions options;
   options.rows = rows;
   options.columns = columns;
+  return StartMorvel(std::move(options));
+}
+
+// The terminal types the tests record under: one whose terminfo claims
+// background colour erase, which the program may then rely on, and one that
+// does not, whose recordings GNU screen can show too.
+inline const std::vector<std::string> kRecordingTerms = {"xterm-256color", "screen-256color"};
+
+inline std::unique_ptr<PtySession> StartMorvelUnder(const std::string& term, int rows = 25,
+                                                    int columns = 80) {
+  SessionOptions options;
+  options.rows = rows;
+  options.columns = columns;
+  options.environment = {{"TERM", term}};
   return StartMorvel(std::move(options));
 }
 

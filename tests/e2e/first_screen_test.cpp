@@ -3,21 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "e2e_support.h"
+#include "emulators_agree.h"
 
 namespace morvel::e2e {
 namespace {
 
-class FirstScreen : public ::testing::TestWithParam<int> {};
+// The width, and the TERM the program is given.
+class FirstScreen : public ::testing::TestWithParam<std::tuple<int, std::string>> {};
 
 // At 76 columns the last banner line exactly fills its row; the line end
 // after it must not leave an empty row, so the screen is the same as at 80.
 TEST_P(FirstScreen, BannerThenFirstQuestionWithItsDefault) {
-  auto session = StartMorvel(25, GetParam());
+  const auto& [columns, term] = GetParam();
+  auto session = StartMorvelUnder(term, 25, columns);
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   ASSERT_TRUE(session->WaitQuiet(Millis(100)));
 
@@ -28,9 +33,18 @@ TEST_P(FirstScreen, BannerThenFirstQuestionWithItsDefault) {
   for (int row = 14; row < 25; ++row) EXPECT_EQ(session->Row(row), "") << "row " << row;
   EXPECT_TRUE(session->CursorVisible());
   EXPECT_EQ(session->Bells(), 0);
+  ExpectEmulatorsAgree(*session);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, FirstScreen, ::testing::Values(80, 76));
+INSTANTIATE_TEST_SUITE_P(E2e, FirstScreen,
+                         ::testing::Combine(::testing::Values(80, 76),
+                                            ::testing::ValuesIn(kRecordingTerms)),
+                         [](const auto& test) {
+                           std::string name = std::to_string(std::get<0>(test.param)) + "_" +
+                                              std::get<1>(test.param);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 TEST(Start, OnAClearedScreen) {
   // Whatever was on the terminal before is gone, and the banner begins at
@@ -38,10 +52,12 @@ TEST(Start, OnAClearedScreen) {
   SessionOptions options;
   options.program = "/bin/sh";
   options.arguments = {"-c", "printf 'old text\\033[20;30Hmore'; exec \"$0\"", MorvelBinary()};
+  options.keepTranscript = true;
   PtySession session(options);
   ASSERT_TRUE(AwaitFirstQuestion(session));
   ExpectBanner(session);
   for (int row = 14; row < 25; ++row) EXPECT_EQ(session.Row(row), "") << session.Dump();
+  ExpectEmulatorsAgree(session);
 }
 
 // The text area is every row but the last, whatever the height: on a
@@ -55,6 +71,7 @@ TEST(Start, ShortTerminalScrollsTheRowsAboveTheLast) {
   EXPECT_EQ(session->RowRange(1, 7), expected);
   EXPECT_TRUE(std::regex_match(session->Row(0), kAddressLine)) << session->Dump();
   EXPECT_EQ(session->Row(9), "");
+  ExpectEmulatorsAgree(*session);
 }
 
 // 40 columns: the long banner lines wrap, " 4.55 " no longer fits after
@@ -114,6 +131,7 @@ TEST(Start, NarrowTerminalMovesItemsThatDoNotFit) {
       "",
   };
   EXPECT_EQ(session->RowRange(11, 24), pass);
+  ExpectEmulatorsAgree(*session);
 }
 
 }  // namespace

@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
+#include "emulators_agree.h"
 
 namespace morvel::e2e {
 namespace {
 
-TEST(Passes, StartValuesGiveTheFirstReportAndNEnds) {
-  auto session = StartMorvel();
+class PassesUnder : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PassesUnder, StartValuesGiveTheFirstReportAndNEnds) {
+  auto session = StartMorvelUnder(GetParam());
   ASSERT_TRUE(FirstPassWithDefaults(*session));
 
   const std::vector<std::string> expected = {
@@ -28,6 +32,7 @@ TEST(Passes, StartValuesGiveTheFirstReportAndNEnds) {
       Trimmed(kAgainQuestion),
   };
   EXPECT_EQ(session->RowRange(12, 21), expected);
+  ExpectEmulatorsAgree(*session);
 
   session->Type("n<enter>");
   const auto status = session->WaitExit();
@@ -39,6 +44,13 @@ TEST(Passes, StartValuesGiveTheFirstReportAndNEnds) {
   EXPECT_EQ(session->RowRange(22, 24), (std::vector<std::string>{"", "", ""}));
   EXPECT_EQ(session->Bells(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(E2e, PassesUnder, ::testing::ValuesIn(kRecordingTerms),
+                         [](const auto& test) {
+                           std::string name = test.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 struct Pass {
   std::string bill, bond, funds;  // typed
@@ -90,6 +102,7 @@ TEST(Passes, ModelTableTypedInOverFivePasses) {
     const int first = againRow - static_cast<int>(expected.size()) + 1;
     EXPECT_EQ(session->RowRange(first, againRow), expected);
     EXPECT_EQ(session->Row(24), "") << "the last row never scrolls";
+    if (i + 1 == passes.size()) ExpectEmulatorsAgree(*session);
 
     session->Type(pass.again + "<enter>");
     bill = pass.bill;
@@ -116,6 +129,7 @@ TEST(Passes, DefaultsOfTheNextPassInTheFreeNumberForm) {
   ASSERT_TRUE(AwaitPrompt(*session, 23, std::string(kBondQuestion) + " [-1.25 ] ? "));
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kFundsQuestion, "1E-08")));
+  ExpectEmulatorsAgree(*session);
 }
 
 // Other answers to the again-question that end the program.
@@ -124,6 +138,8 @@ TEST(Passes, AgainAnswersOtherThanYEnd) {
     SCOPED_TRACE(answer);
     auto session = StartMorvel();
     ASSERT_TRUE(FirstPassWithDefaults(*session));
+    // The screens before the answers are all the same.
+    if (answer == "N") ExpectEmulatorsAgree(*session);
     session->Type(answer + "<enter>");
     const auto status = session->WaitExit();
     ASSERT_TRUE(status) << session->Dump();

@@ -68,7 +68,7 @@ std::vector<std::string> ChildEnvironment(const SessionOptions& options) {
     termGiven = termGiven || name == "TERM";
     env.push_back(name + "=" + value);
   }
-  if (!termGiven) env.emplace_back("TERM=xterm-256color");
+  if (!termGiven) env.emplace_back("TERM=xterm-256color");  // as TerminalType() says
   return env;
 }
 
@@ -277,6 +277,7 @@ void PtySession::Launch() {
 
   emulator_ = std::make_unique<Emulator>(options_.rows, options_.columns, master_);
   styleAtStart_ = Style();
+  keepTranscript_ = options_.keepTranscript;
   lastByte_ = lastWrite_ = Clock::now();
 
   pid_ = ::fork();
@@ -530,9 +531,19 @@ bool PtySession::CursorBlinking() const {
   return emulator_->cursorBlink;
 }
 
+std::string PtySession::TerminalType() const {
+  for (const auto& [name, value] : options_.environment) {
+    if (name == "TERM") return value;
+  }
+  return "xterm-256color";
+}
+
 std::vector<CellLook> PtySession::Cells() const {
-  const auto index = [](const VTermColor& colour) {
-    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -1;
+  const auto index = [](const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+      return -1;
+    }
+    return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
   };
   std::lock_guard lock(mutex_);
   std::vector<CellLook> cells;
@@ -543,7 +554,7 @@ std::vector<CellLook> PtySession::Cells() const {
       VTermScreenCell cell{};
       vterm_screen_get_cell(emulator_->screen, VTermPos{row, col}, &cell);
       cells.push_back({cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]),
-                       index(cell.fg), index(cell.bg)});
+                       index(cell.fg, true), index(cell.bg, false), cell.attrs.reverse != 0});
     }
   }
   return cells;

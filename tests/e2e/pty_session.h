@@ -53,6 +53,8 @@ struct SessionOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   // Further descriptors for the program: {its number there, ours}.
   std::vector<std::pair<int, int>> passedDescriptors;
+  // Keep every byte received from the first on (see Transcript).
+  bool keepTranscript = false;
 };
 
 // How the program ended.
@@ -75,12 +77,14 @@ struct CursorPos {
   friend bool operator==(const CursorPos&, const CursorPos&) = default;
 };
 
-// One cell as drawn: its character (a blank for an empty cell) and its
-// colours as palette indices, -1 for a colour that is not from the palette.
+// One cell as drawn: its character (a blank for an empty cell), its colours
+// as palette indices (-1 for the terminal's default colour, -2 for one given
+// by value), and whether it is in reverse video.
 struct CellLook {
   char32_t ch = U' ';
   int foreground = -1;
   int background = -1;
+  bool reverse = false;
 };
 
 // libvterm's cursor shapes (VTERM_PROP_CURSORSHAPE_*).
@@ -155,6 +159,8 @@ class PtySession {
   // The screen as drawn so far. Rows count from 0.
   int Rows() const;
   int Columns() const;
+  // The TERM the program was given.
+  std::string TerminalType() const;
   std::string Row(int row) const;           // trailing blanks trimmed
   std::string RawRow(int row) const;        // all columns
   std::vector<std::string> Screen() const;  // every row, trimmed

@@ -1,8 +1,12 @@
 // morvel_soak: runs the calculator's probe build in a pseudo-terminal at
-// sizes from 20x5 to 200x60 and types seeded random key streams at it for as
-// long as asked. After every burst, once the terminal is quiet, it checks
+// sizes from 20x5 to 200x60, under a TERM that claims background colour
+// erase and one that does not, and types seeded random key streams at it for
+// as long as asked. After every burst, once the terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
+//       and so do a live tmux and GNU screen fed the same bytes (screen only
+//       under the TERM without background colour erase, which it lacks),
+//       and a live xterm at the end of each session;
 //   (b) the bytes the program sent hold no control byte or sequence outside
 //       the renderer's vocabulary, so nothing typed reached the terminal raw;
 //   (c) the program still answers: a key that only beeps is drawn;
@@ -13,7 +17,9 @@
 //   morvel_soak [--seed N] [--seconds S] [--bursts N] [--probe PATH]
 //
 // A failure prints the seed, the size, the session and burst numbers and the
-// bytes sent; the same --seed replays the same streams.
+// bytes sent; the same --seed replays the same streams. Where tmux, screen or
+// xterm part from the model the soak goes on, counts it, and reports the
+// first such screen of each at the end.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -41,11 +47,14 @@
 #include <vector>
 
 #include "console/glyphs.h"
+#include "emulator_session.h"
 #include "key_streams.h"
+#include "live_emulators.h"
 #include "model_snapshot.h"
 #include "output_vocabulary.h"
 #include "process_cpu.h"
 #include "pty_session.h"
+#include "terminfo.h"
 
 namespace morvel::soak {
 namespace {
@@ -58,6 +67,11 @@ struct Size {
   int columns;
 };
 constexpr std::array<Size, 5> kSizes = {{{5, 20}, {10, 40}, {25, 80}, {43, 132}, {60, 200}}};
+// Each size under each, in turn: one whose terminfo does not claim
+// background colour erase, whose sessions every emulator can be held to (so
+// it comes first, for short soaks), and one whose does, which the program may
+// then rely on and GNU screen cannot show.
+const std::array<std::string, 2> kTerms = {"screen-256color", "xterm-256color"};
 
 // The terminal is taken as settled once nothing has come for this long:
 // longer than the program's Esc timeout, so that no sequence is still held.
@@ -220,11 +234,19 @@ std::optional<std::string> Difference(const e2e::PtySession& pty, const ModelSna
 
 // ---------------------------------------------------------------------------
 
+// How a real terminal has done against the model.
+struct EmulatorTally {
+  long comparisons = 0;
+  long disagreements = 0;
+  std::string first;  // the first disagreement, in full
+};
+
 struct Stats {
   long bursts = 0;
   long sessions = 0;
   long answers = 0;
   long comparisons = 0;
+  std::map<emulators::EmulatorKind, EmulatorTally> emulators;
   std::uint64_t bytesSent = 0;
   std::uint64_t bytesDrawn = 0;
   std::uint64_t snapshots = 0;
@@ -255,8 +277,12 @@ class Soak {
     return true;
   }
 
-  void RunSession(Size size);
+  void RunSession(Size size, const std::string& term);
   void Send(Session& s, std::string_view bytes);
+  // The program's bytes since last time, to the live emulators and to the
+  // vocabulary check.
+  void TakeOutput(Session& s);
+  void CompareEmulators(const ModelSnapshot& model, bool withXterm, const char* after);
   void Settle(Session& s);
   void CheckAll(Session& s, const char* after);
   void CheckStillAnswering(Session& s);
@@ -269,8 +295,14 @@ class Soak {
   KeyStreams streams_;
   Clock::time_point started_;
   Stats stats_;
+  LiveEmulators live_;
+  // What the program sent that the vocabulary check has not seen yet.
+  std::string unchecked_;
+  // The emulators whose behaviour the session's TERM claims.
+  std::vector<emulators::EmulatorKind> honouring_;
   // For the failure report.
   Size size_{};
+  std::string term_;
   long burstInSession_ = 0;
   std::vector<std::string> sent_;
 };
@@ -300,7 +332,9 @@ void Soak::CheckAll(Session& s, const char* after) {
     throw Failure("the snapshot stream broke: " + error);
   }
   // (b) before anything else is sent.
-  const std::string output = s.pty->TakeTranscript();
+  TakeOutput(s);
+  const std::string output = std::move(unchecked_);
+  unchecked_.clear();
   stats_.bytesDrawn += output.size();
   if (auto foreign = FindForeignOutput(output)) {
     const std::size_t from = foreign->offset > 40 ? foreign->offset - 40 : 0;
@@ -323,6 +357,53 @@ void Soak::CheckAll(Session& s, const char* after) {
   }
   ++stats_.comparisons;
   if (difference) throw Failure(std::string("after ") + after + ": " + *difference);
+  // What came while the screen was being matched goes to the emulators now
+  // and through the vocabulary check next time.
+  TakeOutput(s);
+  CompareEmulators(*s.snapshots.Latest(), false, after);
+}
+
+void Soak::TakeOutput(Session& s) {
+  const std::string fresh = s.pty->TakeTranscript();
+  try {
+    live_.Feed(size_.rows, size_.columns, fresh);
+  } catch (const emulators::EmulatorError& error) {
+    throw Failure(std::string("an emulator failed: ") + error.what());
+  }
+  unchecked_ += fresh;
+}
+
+// A disagreement is counted and the soak goes on: libvterm's check above
+// still ends it at its first fault.
+void Soak::CompareEmulators(const ModelSnapshot& model, bool withXterm, const char* after) {
+  for (emulators::EmulatorKind kind : honouring_) {
+    if (kind == emulators::EmulatorKind::Libvterm) continue;
+    if ((kind == emulators::EmulatorKind::Xterm) != withXterm) continue;
+    EmulatorTally& tally = stats_.emulators[kind];
+    ++tally.comparisons;
+    std::optional<std::string> difference;
+    try {
+      difference = live_.Difference(kind, model);
+    } catch (const std::exception& error) {
+      throw Failure(std::string(emulators::EmulatorName(kind)) + " failed: " + error.what());
+    }
+    if (!difference) continue;
+    if (tally.disagreements++ == 0) {
+      // What that terminal was fed, from its start: replay_screens shows it.
+      const std::string bytesName = "soak-failure-" + std::to_string(options_.seed) + "-" +
+                                    std::string(emulators::EmulatorName(kind)) + ".log";
+      std::ofstream(bytesName, std::ios::binary) << live_.Fed(size_.rows, size_.columns);
+      std::ostringstream report;
+      report << emulators::EmulatorName(kind) << " parts from the model after " << after
+             << ": seed " << options_.seed << ", size " << size_.columns << "x" << size_.rows
+             << ", TERM=" << term_ << ", session " << stats_.sessions << ", burst "
+             << burstInSession_ << " of the session\n"
+             << *difference << DumpModel(model) << "  the bytes it was fed: " << bytesName
+             << "; replay: replay_screens " << size_.rows << " " << size_.columns << " "
+             << bytesName << "\n";
+      tally.first = report.str();
+    }
+  }
 }
 
 // (c): Up only beeps, on every answer line; its update is one more snapshot.
@@ -464,16 +545,24 @@ void Soak::End(Session& s, Question question) {
   ++stats_.endings[name];
 }
 
-void Soak::RunSession(Size size) {
+void Soak::RunSession(Size size, const std::string& term) {
   size_ = size;
+  term_ = term;
   burstInSession_ = 0;
   sent_.clear();
+  unchecked_.clear();
+  try {
+    honouring_ = emulators::EmulatorsHonouring(term);
+  } catch (const emulators::EmulatorError& error) {
+    throw Failure(error.what());
+  }
   Session s;
   e2e::SessionOptions options;
   options.program = options_.probe;
   options.arguments = {"--snapshots"};
   options.rows = size.rows;
   options.columns = size.columns;
+  options.environment = {{"TERM", term}};
   options.passedDescriptors = {{3, s.snapshots.WriteEnd()}};
   s.pty = std::make_unique<e2e::PtySession>(std::move(options));
   s.snapshots.Start();
@@ -504,13 +593,22 @@ void Soak::RunSession(Size size) {
       ++stats_.bursts;
       ++stats_.burstsBySize[std::to_string(size.columns) + "x" + std::to_string(size.rows)];
     }
+    // xterm, whose capture costs most, once a session, before its end.
+    if (auto model = s.snapshots.Latest()) {
+      TakeOutput(s);
+      CompareEmulators(*model, true, "the last burst");
+    }
     End(s, question);
     stats_.snapshots += s.snapshots.Count();
+    // The terminals see the program's end as well, and the next program
+    // starts on what it left.
+    TakeOutput(s);
+    unchecked_.clear();
   } catch (const Failure& failure) {
     std::ostringstream report;
     report << "soak FAILED: " << failure.what() << "\n"
            << "  seed " << options_.seed << ", size " << size.columns << "x" << size.rows
-           << ", session " << stats_.sessions << ", burst "
+           << ", TERM=" << term << ", session " << stats_.sessions << ", burst "
            << (burstInSession_ < 0 ? std::string("(ending)") : std::to_string(burstInSession_))
            << " of the session, " << stats_.bursts << " bursts before it\n";
     if (!sent_.empty()) report << "  last bytes sent: " << Escaped(sent_.back()) << "\n";
@@ -527,7 +625,9 @@ void Soak::RunSession(Size size) {
 int Soak::Run() {
   std::cout << "soak: seed " << options_.seed << std::endl;
   try {
-    for (std::size_t i = 0; BudgetLeft(); ++i) RunSession(kSizes[i % kSizes.size()]);
+    for (std::size_t i = 0; BudgetLeft(); ++i) {
+      RunSession(kSizes[i / kTerms.size() % kSizes.size()], kTerms[i % kTerms.size()]);
+    }
   } catch (const Failure& failure) {
     std::cout << failure.what() << std::flush;
     return 1;
@@ -542,8 +642,21 @@ int Soak::Run() {
   for (const auto& [size, count] : stats_.burstsBySize) std::cout << " " << size << " " << count;
   std::cout << "\n  endings:";
   for (const auto& [name, count] : stats_.endings) std::cout << " " << name << " " << count;
-  std::cout << "\nsoak: " << stats_.comparisons << " passed, 0 failed" << std::endl;
-  return 0;
+  long passed = stats_.comparisons;
+  long failed = 0;
+  std::cout << "\n  screens compared with the model: libvterm " << stats_.comparisons;
+  for (const auto& [kind, tally] : stats_.emulators) {
+    std::cout << ", " << emulators::EmulatorName(kind) << " " << tally.comparisons;
+    if (tally.disagreements > 0) std::cout << " (" << tally.disagreements << " part from it)";
+    passed += tally.comparisons - tally.disagreements;
+    failed += tally.disagreements;
+  }
+  std::cout << "\n";
+  for (const auto& [kind, tally] : stats_.emulators) {
+    if (!tally.first.empty()) std::cout << "soak FAILED: " << tally.first;
+  }
+  std::cout << "soak: " << passed << " passed, " << failed << " failed" << std::endl;
+  return failed == 0 ? 0 : 1;
 }
 
 [[noreturn]] void Usage() {

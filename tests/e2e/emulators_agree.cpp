@@ -1,0 +1,66 @@
+#include "emulators_agree.h"
+
+#include "terminfo.h"
+
+namespace morvel::e2e {
+namespace {
+
+using emulators::EmulatorKind;
+using emulators::Screenshot;
+
+// Long enough for the program's last bytes, after the wait that led here.
+constexpr Millis kQuiet{100};
+
+Screenshot LiveScreen(const PtySession& session) {
+  Screenshot shot(session.Rows(), session.Columns());
+  const std::vector<CellLook> cells = session.Cells();
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    shot.cells[i] = {cells[i].ch, cells[i].foreground, cells[i].background, cells[i].reverse};
+  }
+  const CursorPos cursor = session.Cursor();
+  shot.cursorRow = cursor.row;
+  shot.cursorColumn = cursor.col;
+  shot.cursorVisible = session.CursorVisible();
+  return shot;
+}
+
+}  // namespace
+
+::testing::AssertionResult EmulatorsAgree(PtySession& session) {
+  session.WaitQuiet(kQuiet);
+  const std::string transcript = session.Transcript();
+  if (transcript.empty()) {
+    return ::testing::AssertionFailure()
+           << "no transcript: the session must keep it from the start";
+  }
+  const Screenshot live = LiveScreen(session);
+  const std::string term = session.TerminalType();
+  std::vector<EmulatorKind> kinds;
+  try {
+    kinds = emulators::EmulatorsHonouring(term);
+  } catch (const emulators::EmulatorError& error) {
+    return ::testing::AssertionFailure() << error.what();
+  }
+  std::vector<Screenshot> shots;
+  try {
+    shots = emulators::ReplayEach(kinds, session.Rows(), session.Columns(), transcript);
+  } catch (const emulators::EmulatorError& error) {
+    return ::testing::AssertionFailure() << error.what();
+  }
+  std::string disagreements;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const std::string diff = Diff(live, shots[i], "live libvterm", EmulatorName(kinds[i]));
+    if (!diff.empty()) {
+      disagreements += std::string(EmulatorName(kinds[i])) +
+                       " shows another screen than the live libvterm:\n" + diff;
+    }
+  }
+  if (disagreements.empty()) return ::testing::AssertionSuccess();
+  emulators::LookLegend legend;
+  return ::testing::AssertionFailure()
+         << "recorded under TERM=" << term << ", " << transcript.size() << " bytes\n"
+         << disagreements << "the live screen:\n"
+         << Picture(live, legend) << legend.Describe();
+}
+
+}  // namespace morvel::e2e

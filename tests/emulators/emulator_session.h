@@ -1,0 +1,91 @@
+#pragma once
+
+// The same bytes into four terminal emulators, and what each then shows.
+//
+//   EmulatorSession tmux(EmulatorKind::Tmux, 25, 80);
+//   tmux.Feed(bytes);
+//   Screenshot shot = tmux.Capture();
+//
+// libvterm runs in this process; tmux, GNU screen (inside a tmux pane) and
+// xterm (on an Xvfb display) run a small agent of ours as their program,
+// which writes the bytes to its terminal exactly as given. Each starts from
+// a screen full of junk letters in the default colours, so that a clear the
+// bytes miss shows, in a UTF-8 locale, with TERM as the emulator sets it and
+// its settings its own (GNU screen with its built-in defaults: no screenrc).
+// The servers (one tmux, one Xvfb) are started at first use, shared by the
+// sessions of the process and ended with it.
+//
+// A missing emulator, or one that does not answer in time, throws
+// EmulatorError: never a reason to skip.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "emulator_error.h"
+#include "screenshot.h"
+#include "sequence_boundary.h"
+
+namespace morvel::emulators {
+
+enum class EmulatorKind { Libvterm, Tmux, Screen, Xterm };
+
+inline constexpr std::array<EmulatorKind, 4> kAllEmulators = {
+    EmulatorKind::Libvterm, EmulatorKind::Tmux, EmulatorKind::Screen, EmulatorKind::Xterm};
+
+std::string_view EmulatorName(EmulatorKind kind);  // "libvterm", "tmux", "screen", "xterm"
+std::optional<EmulatorKind> EmulatorNamed(std::string_view name);
+
+// Whether an erase, an insertion or a scroll fills with the current
+// background (bce). GNU screen's defbce is off by default; the rest do.
+bool HasBackColourErase(EmulatorKind kind);
+
+// The screen every session starts from: the letters a to z over and over in
+// the default colours, the cursor at the top left.
+std::string JunkBytes(int rows, int columns);
+
+class Backend;
+
+class EmulatorSession {
+ public:
+  static constexpr Millis kStartDeadline{20000};
+  static constexpr Millis kCaptureDeadline{10000};
+
+  EmulatorSession(EmulatorKind kind, int rows, int columns);
+  ~EmulatorSession();
+  EmulatorSession(const EmulatorSession&) = delete;
+  EmulatorSession& operator=(const EmulatorSession&) = delete;
+
+  EmulatorKind Kind() const { return kind_; }
+  int Rows() const { return rows_; }
+  int Columns() const { return columns_; }
+
+  // More bytes for the terminal, in pieces as they come.
+  void Feed(std::string_view bytes);
+  // The screen once the emulator has drawn everything fed. The bytes fed must
+  // not end inside an escape sequence or a character (std::logic_error).
+  Screenshot Capture(Millis deadline = kCaptureDeadline);
+  // The window is made `rows` by `columns`, as a user's drag would, and the
+  // program in it told.
+  void Resize(int rows, int columns, Millis deadline = kCaptureDeadline);
+
+ private:
+  EmulatorKind kind_;
+  int rows_;
+  int columns_;
+  std::unique_ptr<Backend> backend_;
+  SequenceBoundary boundary_;
+};
+
+// A fresh session fed `bytes`, captured.
+Screenshot Replay(EmulatorKind kind, int rows, int columns, std::string_view bytes);
+
+// The same into each of `kinds` at once, in their order: the slow starts
+// (an X server and xterm) overlap the quick ones.
+std::vector<Screenshot> ReplayEach(const std::vector<EmulatorKind>& kinds, int rows, int columns,
+                                   std::string_view bytes);
+
+}  // namespace morvel::emulators

@@ -1,0 +1,278 @@
+// Where the four emulators part, and the ways around it that they share, as
+// facts that the renderer must steer by. libvterm 0.1.4, tmux 3.3a, GNU
+// screen 4.9.0 with its built-in defaults, xterm 379. Rows and columns count
+// from 1 in the sequences, "rest" is the cells from the cursor to the row's
+// end, cursor included.
+//
+// Scroll region (DECSTBM top;bottom):
+//  - top == bottom (or top > bottom) is ignored by tmux, screen and xterm:
+//    the region before stays and the cursor does not move. libvterm takes it
+//    and homes the cursor. A region needs two rows at least.
+//  - A bottom past the last row is taken as the last row by libvterm, tmux
+//    and xterm; screen ignores the whole sequence (the region before stays).
+//  - CUD from inside or above the region stops at the bottom margin in tmux,
+//    screen and xterm; libvterm goes on toward the last row, through the
+//    margin. CUD from below the region, CUU from above it: the same on all.
+//  - CUU from inside or below the region stops at the top margin in tmux,
+//    screen and xterm; libvterm goes on toward row 1, through the margin.
+//  - LF and CUD on the last row when it is below the region: nothing
+//    scrolls, the cursor stays, on all four. LF (and IND, NEL) at the bottom
+//    margin scrolls the region alone, on all four; RI at the top margin too.
+//  - SU (CSI n S) with n above the region's height blanks the whole screen
+//    in xterm; the others blank the region only.
+//  - DL below the region deletes the line in tmux (the rows below it move
+//    up), nothing elsewhere.
+//  - IL and DL move the cursor to column 1 in xterm, not in the others.
+//
+// Inserting and deleting characters:
+//  - ICH n opens n blanks on all four when 2n <= rest, or rest == 1. With
+//    rest/2 < n < rest tmux blanks only rest - n cells and leaves old ones
+//    after them; with n >= rest tmux changes nothing. The others blank
+//    min(n, rest) cells.
+//  - DCH n is the same on all four, whatever n.
+//  - GNU screen's own picture is right here, but screen passes the
+//    insertion on to the terminal it runs in: inside tmux a user sees
+//    tmux's fault. (The harness reads screen's picture, redrawn.)
+//
+// Background colour erase:
+//  - EL, ED, ECH, ICH, DCH, IL, DL, SU, SD, and LF or RI that scroll, fill
+//    with the current background in libvterm, tmux and xterm, and with the
+//    default background in GNU screen (its defbce is off).
+//  - With reverse video set, libvterm gives those cells reverse video; tmux,
+//    screen and xterm do not.
+//
+// The pending wrap (the last column written):
+//  - Shared: the cursor shows in the last column; a further character
+//    wraps; CR, CUP (even to the same cell) end the wait; SGR and DECTCEM
+//    keep it.
+//  - BS and CUB: libvterm and xterm step back from the last column, tmux
+//    and screen stay in it (the next character overwrites it).
+//  - LF and CUD: tmux and screen keep the wrap pending, so the next
+//    character goes to the start of the row after; libvterm and xterm write
+//    it in the last column. CUU the same in screen.
+//  - EL, ICH, DCH, ECH: tmux leaves the last cell as it is.
+//  - TAB: screen wraps first. DECSC and DECRC: tmux forgets the wait.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "emulator_session.h"
+#include "expected_screen.h"
+
+namespace morvel::emulators {
+namespace {
+
+using enum EmulatorKind;
+
+struct Outcome {
+  std::vector<EmulatorKind> kinds;
+  ExpectedScreen screen;
+};
+
+struct Fact {
+  std::string name;
+  int rows;
+  int columns;
+  std::string bytes;
+  std::vector<Outcome> outcomes;  // every emulator in one of them
+};
+void PrintTo(const Fact& f, std::ostream* out) { *out << f.name; }
+
+class Facts : public ::testing::TestWithParam<Fact> {};
+
+TEST_P(Facts, EachEmulatorShowsItsOutcome) {
+  const Fact& fact = GetParam();
+  std::vector<EmulatorKind> kinds;
+  std::vector<const ExpectedScreen*> expected;
+  for (const Outcome& outcome : fact.outcomes) {
+    for (EmulatorKind kind : outcome.kinds) {
+      kinds.push_back(kind);
+      expected.push_back(&outcome.screen);
+    }
+  }
+  ASSERT_EQ(std::set<EmulatorKind>(kinds.begin(), kinds.end()).size(), kAllEmulators.size())
+      << "every emulator once";
+  const std::vector<Screenshot> shots = ReplayEach(kinds, fact.rows, fact.columns, fact.bytes);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    EXPECT_TRUE(Shows(kinds[i], shots[i], Build(*expected[i], fact.rows, fact.columns)));
+  }
+}
+
+const std::vector<EmulatorKind> kAll = {Libvterm, Tmux, Screen, Xterm};
+
+// Eight rows "r0" to "r7" on a cleared screen, for the region facts: the
+// region is rows 3 to 6.
+std::string EightRows() {
+  std::string bytes = "\x1b[2J";
+  for (int r = 0; r < 8; ++r) {
+    bytes += "\x1b[" + std::to_string(r + 1) + ";1Hr" + std::to_string(r);
+  }
+  return bytes + "\x1b[3;6r";
+}
+std::vector<std::string> EightRowsWith(int row, const std::string& text) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 8; ++r) rows.push_back("r" + std::to_string(r));
+  rows[static_cast<std::size_t>(row)] = text;
+  return rows;
+}
+
+// "abcdefghijkl" on a cleared row, the cursor at `column` (from 1), then `op`.
+std::string Letters(int column, const std::string& op) {
+  return "\x1b[2J\x1b[Habcdefghijkl\x1b[1;" + std::to_string(column) + "H" + op;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Emulators, Facts,
+    ::testing::Values(
+        // --- the scroll region
+        Fact{
+            "OneRowRegionIgnored",
+            8,
+            6,
+            EightRows() + "\x1b[8;4H\x1b[5;5rX\x1b[6;1H\nY",
+            {{{Tmux, Screen, Xterm}, {{"r0", "r1", "r3", "r4", "r5", "Y", "r6", "r7 X"}, {}, 5, 1}},
+             {{Libvterm}, {{"X0", "r1", "r2", "r3", "r4", "r5", "Y6", "r7"}, {}, 6, 1}}}},
+        Fact{
+            "RegionPastTheLastRow",
+            8,
+            6,
+            EightRows() + "\x1b[3;20r\x1b[8;1H\nX",
+            {{{Libvterm, Tmux, Xterm}, {{"r0", "r1", "r3", "r4", "r5", "r6", "r7", "X"}, {}, 7, 1}},
+             {{Screen}, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
+        Fact{"CudThroughTheBottomMargin",
+             8,
+             6,
+             EightRows() + "\x1b[4;1H\x1b[5BX",
+             {{{Tmux, Screen, Xterm}, {EightRowsWith(5, "X5"), {}, 5, 1}},
+              {{Libvterm}, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
+        Fact{"CuuFromBelowTheRegion",
+             8,
+             6,
+             EightRows() + "\x1b[8;1H\x1b[7AX",
+             {{{Tmux, Screen, Xterm}, {EightRowsWith(2, "X2"), {}, 2, 1}},
+              {{Libvterm}, {EightRowsWith(0, "X0"), {}, 0, 1}}}},
+        Fact{"LineFeedAndCudOnTheLastRowBelowTheRegion",
+             8,
+             6,
+             EightRows() + "\x1b[8;1H\n\x1b[BX",
+             {{kAll, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
+        Fact{"ScrollUpPastTheRegionsHeight",
+             8,
+             6,
+             EightRows() + "\x1b[8;3H\x1b[9SX",
+             {{{Libvterm, Tmux, Screen}, {{"r0", "r1", "", "", "", "", "r6", "r7X"}, {}, 7, 3}},
+              {{Xterm}, {{"", "", "", "", "", "", "", "  X"}, {}, 7, 3}}}},
+        Fact{"DeleteLineBelowTheRegion",
+             8,
+             6,
+             EightRows() + "\x1b[7;3H\x1b[MX",
+             {{{Libvterm, Screen, Xterm}, {EightRowsWith(6, "r6X"), {}, 6, 3}},
+              {{Tmux}, {{"r0", "r1", "r2", "r3", "r4", "r5", "r7X", ""}, {}, 6, 3}}}},
+        Fact{"InsertLineMovesXtermsCursorToTheLeft",
+             8,
+             6,
+             EightRows() + "\x1b[4;3H\x1b[LX",
+             {{{Libvterm, Tmux, Screen},
+               {{"r0", "r1", "r2", "  X", "r3", "r4", "r6", "r7"}, {}, 3, 3}},
+              {{Xterm}, {{"r0", "r1", "r2", "X", "r3", "r4", "r6", "r7"}, {}, 3, 1}}}},
+        // --- inserting and deleting characters: the rest from column 3 is 10
+        Fact{"InsertHalfTheRest",
+             1,
+             12,
+             Letters(3, "\x1b[5@"),
+             {{kAll, {{"ab     cdefg"}, {}, 0, 2}}}},
+        Fact{"InsertMoreThanHalfTheRest",
+             1,
+             12,
+             Letters(3, "\x1b[7@"),
+             {{{Libvterm, Screen, Xterm}, {{"ab       cde"}, {}, 0, 2}},
+              {{Tmux}, {{"ab   fghicde"}, {}, 0, 2}}}},
+        Fact{"InsertTheWholeRest",
+             1,
+             12,
+             Letters(3, "\x1b[10@"),
+             {{{Libvterm, Screen, Xterm}, {{"ab"}, {}, 0, 2}},
+              {{Tmux}, {{"abcdefghijkl"}, {}, 0, 2}}}},
+        Fact{"InsertAtTheLastColumn",
+             1,
+             12,
+             Letters(12, "\x1b[5@"),
+             {{kAll, {{"abcdefghijk"}, {}, 0, 11}}}},
+        Fact{"DeleteMoreThanHalfTheRest",
+             1,
+             12,
+             Letters(3, "\x1b[7P"),
+             {{kAll, {{"abjkl"}, {}, 0, 2}}}},
+        Fact{"DeleteTheWholeRest", 1, 12, Letters(3, "\x1b[20P"), {{kAll, {{"ab"}, {}, 0, 2}}}},
+        // --- background colour erase
+        Fact{"InsertedCellsTakeTheBackground",
+             1,
+             12,
+             Letters(3, "\x1b[41m\x1b[3@\x1b[0m"),
+             {{{Libvterm, Tmux, Xterm}, {{"ab   cdefghi"}, {"..rrr"}, 0, 2}},
+              {{Screen}, {{"ab   cdefghi"}, {}, 0, 2}}}},
+        Fact{"DeletedCellsLeaveTheBackground",
+             1,
+             12,
+             Letters(3, "\x1b[41m\x1b[3P\x1b[0m"),
+             {{{Libvterm, Tmux, Xterm}, {{"abfghijkl"}, {".........rrr"}, 0, 2}},
+              {{Screen}, {{"abfghijkl"}, {}, 0, 2}}}},
+        Fact{"ErasedCharactersTakeTheBackground",
+             1,
+             12,
+             Letters(3, "\x1b[41m\x1b[3X\x1b[0m"),
+             {{{Libvterm, Tmux, Xterm}, {{"ab   fghijkl"}, {"..rrr"}, 0, 2}},
+              {{Screen}, {{"ab   fghijkl"}, {}, 0, 2}}}},
+        Fact{"ScrolledInRowTakesTheBackground",
+             8,
+             6,
+             EightRows() + "\x1b[6;1H\x1b[41m\n\x1b[0m",
+             {{{Libvterm, Tmux, Xterm},
+               {{"r0", "r1", "r3", "r4", "r5", "", "r6", "r7"},
+                {"", "", "", "", "", "rrrrrr"},
+                5,
+                0}},
+              {{Screen}, {{"r0", "r1", "r3", "r4", "r5", "", "r6", "r7"}, {}, 5, 0}}}},
+        Fact{"InsertedLineTakesTheBackground",
+             8,
+             6,
+             EightRows() + "\x1b[4;1H\x1b[41m\x1b[L\x1b[0m",
+             {{{Libvterm, Tmux, Xterm},
+               {{"r0", "r1", "r2", "", "r3", "r4", "r6", "r7"}, {"", "", "", "rrrrrr"}, 3, 0}},
+              {{Screen}, {{"r0", "r1", "r2", "", "r3", "r4", "r6", "r7"}, {}, 3, 0}}}},
+        Fact{"EraseInReverseVideo",
+             1,
+             12,
+             Letters(3, "\x1b[7m\x1b[K\x1b[0m"),
+             {{{Tmux, Screen, Xterm}, {{"ab"}, {}, 0, 2}},
+              {{Libvterm}, {{"ab"}, {"..RRRRRRRRRR"}, 0, 2}}}},
+        // --- the pending wrap
+        Fact{"BackspaceAfterTheLastColumn",
+             2,
+             4,
+             "\x1b[2J\x1b[Habcd\bX",
+             {{{Libvterm, Xterm}, {{"abXd"}, {}, 0, 3}}, {{Tmux, Screen}, {{"abcX"}, {}, 0, 3}}}},
+        Fact{"LineFeedAfterTheLastColumn",
+             3,
+             4,
+             "\x1b[2J\x1b[Habcd\nX",
+             {{{Libvterm, Xterm}, {{"abcd", "   X"}, {}, 1, 3}},
+              {{Tmux, Screen}, {{"abcd", "", "X"}, {}, 2, 1}}}},
+        Fact{"EraseAfterTheLastColumn",
+             2,
+             4,
+             "\x1b[2J\x1b[Habcd\x1b[K",
+             {{{Libvterm, Screen, Xterm}, {{"abc"}, {}, 0, 3}}, {{Tmux}, {{"abcd"}, {}, 0, 3}}}},
+        Fact{"CarriageReturnOrCupAfterTheLastColumn",
+             2,
+             4,
+             "\x1b[2J\x1b[Habcd\rX\x1b[2;1Hefgh\x1b[2;4HY",
+             {{kAll, {{"Xbcd", "efgY"}, {}, 1, 3}}}}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace morvel::emulators

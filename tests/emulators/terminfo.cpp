@@ -1,0 +1,37 @@
+#include "terminfo.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "emulator_error.h"
+
+namespace morvel::emulators {
+
+bool TerminfoHasBackColourErase(const std::string& term) {
+  // setupterm works on one global terminal at a time.
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  TERMINAL* previous = cur_term;
+  int error = 0;
+  if (setupterm(term.c_str(), STDOUT_FILENO, &error) != OK) {
+    throw EmulatorError("no terminfo entry for TERM=" + term);
+  }
+  const int flag = tigetflag("bce");
+  del_curterm(cur_term);
+  set_curterm(previous);
+  return flag > 0;
+}
+
+std::vector<EmulatorKind> EmulatorsHonouring(const std::string& term) {
+  const bool claimsBackColourErase = TerminfoHasBackColourErase(term);
+  std::vector<EmulatorKind> kinds;
+  for (EmulatorKind kind : kAllEmulators) {
+    if (!claimsBackColourErase || HasBackColourErase(kind)) kinds.push_back(kind);
+  }
+  return kinds;
+}
+
+}  // namespace morvel::emulators
