@@ -46,6 +46,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/capabilities.h"
 #include "console/glyphs.h"
 #include "emulator_session.h"
 #include "key_streams.h"
@@ -192,7 +193,10 @@ std::string DumpModel(const ModelSnapshot& m) {
 }
 
 // Where the terminal differs from the model, if it does.
-std::optional<std::string> Difference(const e2e::PtySession& pty, const ModelSnapshot& m) {
+// `shapes`: the TERM's entry has a cursor-style control, so the cursor's
+// shape follows the mode; otherwise the terminal keeps its own.
+std::optional<std::string> Difference(const e2e::PtySession& pty, const ModelSnapshot& m,
+                                      bool shapes) {
   if (m.rows != pty.Rows() || m.columns != pty.Columns()) {
     return "the model is " + std::to_string(m.columns) + "x" + std::to_string(m.rows);
   }
@@ -220,11 +224,11 @@ std::optional<std::string> Difference(const e2e::PtySession& pty, const ModelSna
            ", model " + std::to_string(m.cursorRow) + "," + std::to_string(m.cursorColumn);
   }
   if (!pty.CursorVisible()) return "cursor hidden";
-  // On an xterm the overwrite cursor is a steady underline, the insert
-  // cursor a steady block.
+  // With the control the overwrite cursor is a steady underline, the insert
+  // cursor a steady block; without, the terminal's own blinking block stays.
   const e2e::CursorShape shape =
-      m.insertShape ? e2e::CursorShape::Block : e2e::CursorShape::Underline;
-  if (pty.Shape() != shape || pty.CursorBlinking()) {
+      !shapes || m.insertShape ? e2e::CursorShape::Block : e2e::CursorShape::Underline;
+  if (pty.Shape() != shape || pty.CursorBlinking() == shapes) {
     return std::string("cursor is a ") + (pty.CursorBlinking() ? "blinking " : "steady ") +
            std::string(e2e::ShapeName(pty.Shape())) + ", the model is in " +
            (m.insertShape ? "insert" : "overwrite") + " mode";
@@ -350,7 +354,8 @@ void Soak::CheckAll(Session& s, const char* after) {
     if (!model) {
       difference = "no snapshot has come";
     } else {
-      difference = Difference(*s.pty, *model);
+      difference = Difference(*s.pty, *model,
+                              !console::TerminalCapabilities::Load(term_).cursorStyle.empty());
     }
     if (!difference || Clock::now() >= until) break;
     std::this_thread::sleep_for(Millis(25));
