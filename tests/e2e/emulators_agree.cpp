@@ -1,5 +1,7 @@
 #include "emulators_agree.h"
 
+#include <future>
+
 #include "terminfo.h"
 
 namespace morvel::e2e {
@@ -24,6 +26,38 @@ Screenshot LiveScreen(const PtySession& session) {
   return shot;
 }
 
+// The transcript fed to a fresh `kind` of terminal, resized where the
+// session was.
+Screenshot ReplayWithResizes(EmulatorKind kind, const std::string& transcript,
+                             const std::vector<PtySession::ResizeMark>& resizes) {
+  emulators::EmulatorSession terminal(kind, resizes.front().fromRows, resizes.front().fromColumns);
+  std::size_t fed = 0;
+  for (const PtySession::ResizeMark& mark : resizes) {
+    terminal.Feed(std::string_view(transcript).substr(fed, mark.offset - fed));
+    fed = mark.offset;
+    terminal.Resize(mark.rows, mark.columns);
+  }
+  terminal.Feed(std::string_view(transcript).substr(fed));
+  return terminal.Capture();
+}
+
+std::vector<Screenshot> ReplayAll(const std::vector<EmulatorKind>& kinds, const PtySession& session,
+                                  const std::string& transcript) {
+  const std::vector<PtySession::ResizeMark> resizes = session.Resizes();
+  if (resizes.empty()) {
+    return emulators::ReplayEach(kinds, session.Rows(), session.Columns(), transcript);
+  }
+  std::vector<std::future<Screenshot>> replays;
+  for (EmulatorKind kind : kinds) {
+    replays.push_back(std::async(std::launch::async, [kind, &transcript, &resizes] {
+      return ReplayWithResizes(kind, transcript, resizes);
+    }));
+  }
+  std::vector<Screenshot> shots;
+  for (auto& replay : replays) shots.push_back(replay.get());
+  return shots;
+}
+
 }  // namespace
 
 ::testing::AssertionResult EmulatorsAgree(PtySession& session) {
@@ -43,7 +77,7 @@ Screenshot LiveScreen(const PtySession& session) {
   }
   std::vector<Screenshot> shots;
   try {
-    shots = emulators::ReplayEach(kinds, session.Rows(), session.Columns(), transcript);
+    shots = ReplayAll(kinds, session, transcript);
   } catch (const emulators::EmulatorError& error) {
     return ::testing::AssertionFailure() << error.what();
   }

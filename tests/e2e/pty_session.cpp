@@ -431,9 +431,11 @@ void PtySession::Resize(int rows, int columns) {
   size.ws_col = static_cast<unsigned short>(columns);
   if (::ioctl(master_, TIOCSWINSZ, &size) < 0) Fail("TIOCSWINSZ");
   vterm_set_size(emulator_->vt, rows, columns);
+  if (keepTranscript_) {
+    resizes_.push_back({transcript_.size(), options_.rows, options_.columns, rows, columns});
+  }
   options_.rows = rows;
   options_.columns = columns;
-  if (keepTranscript_) resizes_.push_back({transcript_.size(), rows, columns});
   if (!status_) ::kill(pid_, SIGWINCH);
 }
 

@@ -140,9 +140,11 @@ class PtySession {
   // size changes (the kernel tells the program by SIGWINCH, and so does
   // this), and the emulator draws at the new size from now on.
   void Resize(int rows, int columns);
-  // Where in the kept transcript each resize came, and to what size.
+  // Where in the kept transcript each resize came, from what size to what.
   struct ResizeMark {
     std::size_t offset = 0;
+    int fromRows = 0;
+    int fromColumns = 0;
     int rows = 0;
     int columns = 0;
   };

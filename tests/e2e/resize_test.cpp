@@ -2,15 +2,15 @@
 // continued: the screen is drawn again at the size the terminal has, the
 // scroll region and the label row stay true, and nothing typed is lost.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "e2e_support.h"
+#include "emulators_agree.h"
 
 namespace morvel::e2e {
 namespace {
@@ -21,11 +21,18 @@ std::string Cut(const std::string& text, int columns) {
   return Trimmed(text.substr(0, static_cast<std::size_t>(columns)));
 }
 
+// Each test runs under every recording TERM, and the real terminals replay
+// what it recorded, resized where it was.
+class Resize : public ::testing::TestWithParam<std::string> {
+ protected:
+  std::unique_ptr<PtySession> Start() { return StartMorvelUnder(GetParam()); }
+};
+
 // Shrinking while the answer runs over two rows: the rows above are cut at the
 // new width, the line is laid over the rows it needs there, and editing goes
 // on at the new width.
-TEST(Resize, SmallerWhileTheAnswerLineWrapsLaysItOutAgain) {
-  auto session = StartMorvel();
+TEST_P(Resize, SmallerWhileTheAnswerLineWrapsLaysItOutAgain) {
+  auto session = Start();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type("<c-t>");
   session->Burst(kSeventy);
@@ -44,12 +51,13 @@ TEST(Resize, SmallerWhileTheAnswerLineWrapsLaysItOutAgain) {
   EXPECT_EQ(session->Row(13), Question(kBillQuestion, "4.55") + "AB" + std::string(9, 'x'));
   EXPECT_EQ(session->Row(14), std::string(60, 'x'));
   EXPECT_EQ(session->Cursor(), (CursorPos{13, 51}));
+  ExpectEmulatorsAgree(*session);
 }
 
 // Growing at a question with the label row shown: the label row goes to the
 // new last row and the text area below it stays clear of it.
-TEST(Resize, LargerWithTheLabelRowShownKeepsItOnTheLastRow) {
-  auto session = StartMorvel();
+TEST_P(Resize, LargerWithTheLabelRowShownKeepsItOnTheLastRow) {
+  auto session = Start();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type("<c-t>");
   session->Resize(30, 100);
@@ -63,12 +71,13 @@ TEST(Resize, LargerWithTheLabelRowShownKeepsItOnTheLastRow) {
   for (int i = 0; i < 4; ++i) session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 28, kAgainQuestion)) << session->Dump();
   EXPECT_TRUE(session->Row(29).starts_with("1         2")) << session->Dump();
+  ExpectEmulatorsAgree(*session);
 }
 
 // Away and back: the scroll region is set again, so the text area still
 // scrolls above the label row, and hiding the row blanks that row alone.
-TEST(Resize, AwayAndBackKeepsTheScrollRegion) {
-  auto session = StartMorvel();
+TEST_P(Resize, AwayAndBackKeepsTheScrollRegion) {
+  auto session = Start();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type("<c-t>");
   session->Resize(24, 80);
@@ -84,11 +93,12 @@ TEST(Resize, AwayAndBackKeepsTheScrollRegion) {
   session->Type("<c-t>");
   ASSERT_TRUE(session->WaitForRowText(24, "")) << session->Dump();
   EXPECT_EQ(session->Row(23), Trimmed(kAgainQuestion));
+  ExpectEmulatorsAgree(*session);
 }
 
 // Keys typed while the window is being dragged all reach the answer line.
-TEST(Resize, KeysTypedDuringABurstOfResizesAreKept) {
-  auto session = StartMorvel();
+TEST_P(Resize, KeysTypedDuringABurstOfResizesAreKept) {
+  auto session = Start();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   for (int i = 0; i < 10; ++i) {
     session->Resize(25 - i % 3, 80 + i);
@@ -98,7 +108,12 @@ TEST(Resize, KeysTypedDuringABurstOfResizesAreKept) {
   ASSERT_TRUE(session->WaitForRowText(13, Question(kBillQuestion, "4.55") + "0123456789"))
       << session->Dump();
   EXPECT_EQ(session->Cursor(), (CursorPos{13, 59}));
+  ExpectEmulatorsAgree(*session);
 }
+
+INSTANTIATE_TEST_SUITE_P(E2e, Resize, ::testing::ValuesIn(kRecordingTerms), [](const auto& p) {
+  return std::string(p.param).substr(0, p.param.find('-'));
+});
 
 // Stopped and continued: the terminal is put back meanwhile, then taken again
 // and the whole screen drawn, in the mode and shape it had.
@@ -106,15 +121,16 @@ TEST(StopAndContinue, TheCalculatorComesBackAsItWas) {
   SessionOptions options;
   options.program = MORVEL_JOB_SHELL_PATH;
   options.arguments = {MorvelBinary()};
+  options.keepTranscript = true;
   auto session = std::make_unique<PtySession>(std::move(options));
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type("12<ins>");
   ASSERT_TRUE(session->WaitFor([&] { return session->Shape() == CursorShape::Block; }));
   const std::vector<std::string> before = session->Screen();
   session->SendSignal(SIGTSTP);
-  ASSERT_TRUE(session->WaitFor(
-      [&] { return SameTermios(session->TermiosNow(), session->TermiosAtStart()); }))
-      << "the terminal is put back while stopped";
+  ASSERT_TRUE(session->WaitFor([&] {
+    return SameTermios(session->TermiosNow(), session->TermiosAtStart());
+  })) << "the terminal is put back while stopped";
   session->WriteFromAnotherProgram("\r\n[1]+  Stopped                 morvel\r\n$ fg\r\n");
   session->SendSignal(SIGCONT);
   ASSERT_TRUE(session->WaitFor([&] {
@@ -125,6 +141,7 @@ TEST(StopAndContinue, TheCalculatorComesBackAsItWas) {
   session->Type("3<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 14, Question(kBondQuestion, "4.95"))) << session->Dump();
   EXPECT_EQ(session->Row(13), Question(kBillQuestion, "4.55") + "123");
+  ExpectEmulatorsAgree(*session);
 }
 
 }  // namespace
