@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -157,6 +158,75 @@ INSTANTIATE_TEST_SUITE_P(E2e, SharedBehaviour,
                            }
                            return name;
                          });
+
+// The first screen under each TERM users have, replayed into a terminal of
+// that kind: xterm, tmux and GNU screen themselves; libvterm, an emulator of
+// the VT100 family, for vt100 and for the Linux console, which is not here;
+// a teletype for dumb. With colours the text is light grey on black; without,
+// in the terminal's own colours; on a dumb terminal nothing but plain text,
+// carriage returns and line feeds is sent.
+struct FirstScreenOn {
+  const char* term;
+  std::optional<emulators::EmulatorKind> kind;  // none: a teletype
+  bool colours;
+};
+
+class FirstScreenUnder : public ::testing::TestWithParam<FirstScreenOn> {};
+
+TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
+  const FirstScreenOn& on = GetParam();
+  auto session = StartMorvelUnder(on.term);
+  ASSERT_TRUE(AwaitFirstQuestion(*session));
+  ASSERT_TRUE(session->WaitQuiet(Millis(100)));
+  const std::string transcript = session->Transcript();
+
+  std::vector<std::string> rows;
+  CursorPos cursor;
+  if (!on.kind) {
+    EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << "an escape sent to a dumb terminal";
+    testing::Teletype tty(25, 80);
+    tty.Feed(transcript);
+    EXPECT_EQ(tty.controls, 0);
+    for (int r = 0; r < 25; ++r) rows.push_back(tty.Row(r));
+    cursor = {tty.CursorRow(), tty.CursorColumn()};
+  } else {
+    const emulators::Screenshot shot = emulators::Replay(*on.kind, 25, 80, transcript);
+    for (int r = 0; r < 25; ++r) rows.push_back(Trimmed(shot.RowText(r)));
+    cursor = {shot.cursorRow, shot.cursorColumn};
+    for (int r = 0; r < 25; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        const emulators::Look& look = shot.At(r, c);
+        const int fg = on.colours ? 7 : emulators::kDefaultColour;
+        const int bg = on.colours ? 0 : emulators::kDefaultColour;
+        ASSERT_TRUE(look.bg == bg && !look.reverse && (look.ch == U' ' || look.fg == fg))
+            << "cell " << r << "," << c << ": " << emulators::DescribeLook(look);
+      }
+    }
+    EXPECT_TRUE(shot.cursorVisible);
+  }
+  std::vector<std::string> banner(rows.begin(), rows.begin() + 12);
+  EXPECT_TRUE(std::regex_match(banner[kAddressRow], kAddressLine)) << banner[kAddressRow];
+  banner[kAddressRow].clear();
+  EXPECT_EQ(banner, kBannerExceptAddress);
+  EXPECT_EQ(rows[12], "");
+  EXPECT_EQ(rows[13], Trimmed(Question(kBillQuestion, "4.55")));
+  EXPECT_EQ(cursor, (CursorPos{13, 49}));
+  for (int r = 14; r < 25; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << "row " << r;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, FirstScreenUnder,
+    ::testing::Values(FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Xterm, true},
+                      FirstScreenOn{"tmux-256color", emulators::EmulatorKind::Tmux, true},
+                      FirstScreenOn{"screen", emulators::EmulatorKind::Screen, true},
+                      FirstScreenOn{"vt100", emulators::EmulatorKind::Libvterm, false},
+                      FirstScreenOn{"linux", emulators::EmulatorKind::Libvterm, true},
+                      FirstScreenOn{"dumb", std::nullopt, false}),
+    [](const auto& test) {
+      std::string name = test.param.term;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 }  // namespace
 }  // namespace morvel::e2e
