@@ -15,15 +15,31 @@ std::vector<std::unique_ptr<emulators::EmulatorSession>>& LiveEmulators::Session
   return sessions;
 }
 
-void LiveEmulators::Feed(int rows, int columns, std::string_view bytes) {
+void LiveEmulators::Feed(Size home, std::string_view bytes) {
   if (bytes.empty()) return;
-  for (auto& session : SessionsOf({rows, columns})) session->Feed(bytes);
-  fed_[{rows, columns}].append(bytes);
+  for (auto& session : SessionsOf(home)) session->Feed(bytes);
+  fed_[home].append(bytes);
 }
 
-std::optional<std::string> LiveEmulators::Difference(emulators::EmulatorKind kind,
+void LiveEmulators::Resize(Size home, Size to) {
+  auto& sessions = SessionsOf(home);
+  if (!sessions.empty() && sessions.front()->Rows() == to.first &&
+      sessions.front()->Columns() == to.second) {
+    return;
+  }
+  for (auto& session : sessions) session->Resize(to.first, to.second);
+  resizes_[home] += " to " + std::to_string(to.second) + "x" + std::to_string(to.first) +
+                    " at byte " + std::to_string(fed_[home].size()) + ";";
+}
+
+std::string LiveEmulators::ResizesOf(Size home) const {
+  const auto found = resizes_.find(home);
+  return found == resizes_.end() ? std::string() : found->second;
+}
+
+std::optional<std::string> LiveEmulators::Difference(emulators::EmulatorKind kind, Size home,
                                                      const ModelSnapshot& model) {
-  for (auto& session : SessionsOf({model.rows, model.columns})) {
+  for (auto& session : SessionsOf(home)) {
     if (session->Kind() != kind) continue;
     const emulators::Screenshot shown = session->Capture();
     const emulators::Screenshot meant = emulators::ScreenshotOfModel(model);

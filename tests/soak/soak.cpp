@@ -256,6 +256,8 @@ struct Stats {
   std::uint64_t snapshots = 0;
   std::map<std::string, long> endings;
   std::map<std::string, long> burstsBySize;
+  long resizes = 0;
+  long stops = 0;
   Millis slowestAnswer{0};
 };
 
@@ -294,6 +296,11 @@ class Soak {
   void End(Session& s, Question question);
   void CheckTerminalPutBack(Session& s, const e2e::ExitStatus& status);
   std::string Context(Session& s) const;
+  // The window resized to a random size, or back to where it started.
+  void ResizeWindow(Session& s);
+  // Stopped and continued, with another program writing meanwhile.
+  void StopAndContinue(Session& s);
+  LiveEmulators::Size Home() const { return {size_.rows, size_.columns}; }
 
   Options options_;
   KeyStreams streams_;
@@ -371,7 +378,7 @@ void Soak::CheckAll(Session& s, const char* after) {
 void Soak::TakeOutput(Session& s) {
   const std::string fresh = s.pty->TakeTranscript();
   try {
-    live_.Feed(size_.rows, size_.columns, fresh);
+    live_.Feed(Home(), fresh);
   } catch (const emulators::EmulatorError& error) {
     throw Failure(std::string("an emulator failed: ") + error.what());
   }
@@ -388,7 +395,7 @@ void Soak::CompareEmulators(const ModelSnapshot& model, bool withXterm, const ch
     ++tally.comparisons;
     std::optional<std::string> difference;
     try {
-      difference = live_.Difference(kind, model);
+      difference = live_.Difference(kind, Home(), model);
     } catch (const std::exception& error) {
       throw Failure(std::string(emulators::EmulatorName(kind)) + " failed: " + error.what());
     }
@@ -397,7 +404,7 @@ void Soak::CompareEmulators(const ModelSnapshot& model, bool withXterm, const ch
       // What that terminal was fed, from its start: replay_screens shows it.
       const std::string bytesName = "soak-failure-" + std::to_string(options_.seed) + "-" +
                                     std::string(emulators::EmulatorName(kind)) + ".log";
-      std::ofstream(bytesName, std::ios::binary) << live_.Fed(size_.rows, size_.columns);
+      std::ofstream(bytesName, std::ios::binary) << live_.Fed(Home());
       std::ostringstream report;
       report << emulators::EmulatorName(kind) << " parts from the model after " << after
              << ": seed " << options_.seed << ", size " << size_.columns << "x" << size_.rows
@@ -405,10 +412,41 @@ void Soak::CompareEmulators(const ModelSnapshot& model, bool withXterm, const ch
              << burstInSession_ << " of the session\n"
              << *difference << DumpModel(model) << "  the bytes it was fed: " << bytesName
              << "; replay: replay_screens " << size_.rows << " " << size_.columns << " "
-             << bytesName << "\n";
+             << bytesName;
+      if (const std::string resizes = live_.ResizesOf(Home()); !resizes.empty()) {
+        report << " (resized" << resizes << " which a replay at one size does not do)";
+      }
+      report << "\n";
       tally.first = report.str();
     }
   }
+}
+
+void Soak::ResizeWindow(Session& s) {
+  // What came before is drawn at the old size.
+  TakeOutput(s);
+  LiveEmulators::Size to = Home();
+  if (streams_.Chance(70)) {
+    to = {2 + static_cast<int>(streams_.Below(59)), 10 + static_cast<int>(streams_.Below(191))};
+  }
+  s.pty->Resize(to.first, to.second);
+  live_.Resize(Home(), to);
+  ++stats_.resizes;
+  Settle(s);
+  CheckAll(s, "a resize");
+}
+
+void Soak::StopAndContinue(Session& s) {
+  // The probe runs as its own session's leader, an orphaned process group
+  // the kernel does not stop: the program puts the terminal back, takes it
+  // again at once, and draws everything, as after a real stop.
+  TakeOutput(s);
+  s.pty->WriteFromAnotherProgram("\r\n[1]+  Stopped                 morvel\r\n$ fg\r\nmorvel\r\n");
+  s.pty->SendSignal(SIGTSTP);
+  s.pty->SendSignal(SIGCONT);
+  ++stats_.stops;
+  Settle(s);
+  CheckAll(s, "a stop and continue");
 }
 
 // (c): Up only beeps, on every answer line; its update is one more snapshot.
@@ -580,13 +618,26 @@ void Soak::RunSession(Size size, const std::string& term) {
     const long bursts = 15 + static_cast<long>(streams_.Below(30));
     for (burstInSession_ = 1; burstInSession_ <= bursts && BudgetLeft(); ++burstInSession_) {
       const Burst burst = streams_.NextBurst();
+      // Now and then the window is dragged while the keys come.
+      const std::size_t dragAt =
+          streams_.Chance(8) ? streams_.Below(burst.writes.size()) : burst.writes.size();
       for (std::size_t i = 0; i < burst.writes.size(); ++i) {
         Send(s, burst.writes[i]);
+        if (i == dragAt) {
+          const int rows = s.pty->Rows() + (streams_.Chance(50) ? 1 : -1);
+          const LiveEmulators::Size to{std::max(rows, 2), s.pty->Columns()};
+          TakeOutput(s);
+          s.pty->Resize(to.first, to.second);
+          live_.Resize(Home(), to);
+          ++stats_.resizes;
+        }
         if (burst.pausesMs[i] > 0) std::this_thread::sleep_for(Millis(burst.pausesMs[i]));
       }
       Settle(s);
       CheckAll(s, "a burst");
       CheckStillAnswering(s);
+      if (streams_.Chance(15)) ResizeWindow(s);
+      if (streams_.Chance(6)) StopAndContinue(s);
       if (streams_.Chance(35)) {
         std::string answer = streams_.Answer(question);
         if (streams_.Chance(30)) answer += streams_.TypedAhead();
@@ -605,6 +656,9 @@ void Soak::RunSession(Size size, const std::string& term) {
     }
     End(s, question);
     stats_.snapshots += s.snapshots.Count();
+    // The next program of this size starts in a window of this size.
+    TakeOutput(s);
+    live_.Resize(Home(), Home());
     // The terminals see the program's end as well, and the next program
     // starts on what it left.
     TakeOutput(s);
@@ -645,6 +699,7 @@ int Soak::Run() {
             << " screen comparisons; slowest question " << stats_.slowestAnswer.count()
             << " ms\n  bursts by size:";
   for (const auto& [size, count] : stats_.burstsBySize) std::cout << " " << size << " " << count;
+  std::cout << "\n  resizes " << stats_.resizes << ", stops " << stats_.stops;
   std::cout << "\n  endings:";
   for (const auto& [name, count] : stats_.endings) std::cout << " " << name << " " << count;
   long passed = stats_.comparisons;
