@@ -2,7 +2,7 @@
 // interest rates typed at the console. Arguments are ignored.
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 #include "dialogue/program.h"
 
 int main() {

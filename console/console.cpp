@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "console/glyphs.h"
-#include "console/inline_renderer.h"
-#include "console/key_decoder.h"
-#include "console/renderer.h"
-#include "console/screen.h"
+#include "console/screen/glyphs.h"
+#include "console/screen/inline_renderer.h"
+#include "console/keyboard/key_decoder.h"
+#include "console/screen/renderer.h"
+#include "console/screen/screen.h"
 
 namespace morvel::console {
 namespace {

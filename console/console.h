@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/device.h"
-#include "console/key.h"
+#include "console/terminal/device.h"
+#include "console/keyboard/key.h"
 #include "fault/fault.h"
 
 namespace morvel::console {

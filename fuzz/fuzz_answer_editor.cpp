@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/key.h"
+#include "console/keyboard/key.h"
 #include "dialogue/answer_editor.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // What the program takes from the terminfo database, for the terminal types
 // its users have, and what it is left with when the database cannot help.
 
-#include "console/capabilities.h"
+#include "console/screen/capabilities.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/controls.h"
+#include "console/screen/controls.h"
 
 namespace morvel::console {
 namespace {

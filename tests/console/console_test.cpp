@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "console/key_decoder.h"
+#include "console/keyboard/key_decoder.h"
 #include "tests/console/vterm_view.h"
 #include "tests/support/fake_device.h"
 #include "tests/support/teletype.h"

@@ -1,6 +1,6 @@
 // Every byte is one visible cell, and nothing sent for a cell is a control.
 
-#include "console/glyphs.h"
+#include "console/screen/glyphs.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key.h"
-#include "console/key_decoder.h"
+#include "console/keyboard/key.h"
+#include "console/keyboard/key_decoder.h"
 
 namespace morvel::console {
 

@@ -1,7 +1,7 @@
 // The renderer's bytes, fed to a terminal emulator, must show what the model
 // holds after any sequence of edits, and ordinary edits must cost few bytes.
 
-#include "console/renderer.h"
+#include "console/screen/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 #include "tests/console/vterm_view.h"
 
 namespace morvel::console {

@@ -1,6 +1,6 @@
 // The console rules as the screen model applies them, without a terminal.
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 # from the terminal's own sources so it does not wait on the rest of the
 # console.
 set(terminal_sources
-  ${PROJECT_SOURCE_DIR}/console/terminal.cpp
-  ${PROJECT_SOURCE_DIR}/console/terminal_undo.cpp
-  ${PROJECT_SOURCE_DIR}/console/signals.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/terminal.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/signals.cpp
 )
 
 add_executable(terminal_probe ${CMAKE_CURRENT_LIST_DIR}/terminal_probe.cpp ${terminal_sources})
 target_include_directories(terminal_probe PRIVATE ${PROJECT_SOURCE_DIR})
 
 add_executable(terminal_test ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
-  ${PROJECT_SOURCE_DIR}/console/terminal_undo.cpp)
+  ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp)
 target_include_directories(terminal_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(terminal_test PRIVATE
   MORVEL_TERMINAL_PROBE="$<TARGET_FILE:terminal_probe>")

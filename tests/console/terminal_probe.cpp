@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 namespace {
 

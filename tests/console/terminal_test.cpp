@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace morvel::console {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/glyphs.h"
-#include "console/screen.h"
+#include "console/screen/glyphs.h"
+#include "console/screen/screen.h"
 
 namespace morvel::testing {
 

@@ -1,6 +1,6 @@
 #include "model_screenshot.h"
 
-#include "console/glyphs.h"
+#include "console/screen/glyphs.h"
 
 namespace morvel::emulators {
 

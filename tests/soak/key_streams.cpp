@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/key_decoder.h"
+#include "console/keyboard/key_decoder.h"
 #include "dialogue/answer_editor.h"
 #include "key_spellings.h"
 #include "support/utf8.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "console/keyboard/key_decoder.h"
 #include "key_spellings.h"
 #include "output_vocabulary.h"
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 namespace morvel::soak {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "console/inline_renderer.h"
-#include "console/renderer.h"
-#include "console/screen.h"
+#include "console/screen/inline_renderer.h"
+#include "console/screen/renderer.h"
+#include "console/screen/screen.h"
 
 namespace morvel::soak {
 namespace {

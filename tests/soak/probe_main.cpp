@@ -25,8 +25,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/screen.h"
-#include "console/terminal.h"
+#include "console/screen/screen.h"
+#include "console/terminal/terminal.h"
 #include "dialogue/program.h"
 #include "model_snapshot.h"
 

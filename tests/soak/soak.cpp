@@ -46,8 +46,8 @@
 #include <thread>
 #include <vector>
 
-#include "console/capabilities.h"
-#include "console/glyphs.h"
+#include "console/screen/capabilities.h"
+#include "console/screen/glyphs.h"
 #include "emulator_session.h"
 #include "key_streams.h"
 #include "live_emulators.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/device.h"
+#include "console/terminal/device.h"
 
 namespace morvel::testing {
 

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/capabilities.h"
+#include "console/screen/capabilities.h"
 
 namespace morvel::console {
 

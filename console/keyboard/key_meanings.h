@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/key.h"
+#include "console/keyboard/key.h"
 
 namespace morvel::console::keys {
 

@@ -64,11 +64,11 @@
 //     U+10FFFF is one; a lead byte whose continuation bytes stop early is one, and the
 //     byte that stopped it is decoded afresh.
 
-#include "console/key_decoder.h"
+#include "console/keyboard/key_decoder.h"
 
 #include <cstdint>
 
-#include "console/key_meanings.h"
+#include "console/keyboard/key_meanings.h"
 
 namespace morvel::console {
 namespace {

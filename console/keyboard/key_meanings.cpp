@@ -1,4 +1,4 @@
-#include "console/key_meanings.h"
+#include "console/keyboard/key_meanings.h"
 
 #include <array>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#include "console/renderer.h"
+#include "console/screen/renderer.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "console/glyphs.h"
+#include "console/screen/glyphs.h"
 
 namespace morvel::console {
 namespace {

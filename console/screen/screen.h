@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/device.h"
+#include "console/terminal/device.h"
 
 namespace morvel::console {
 

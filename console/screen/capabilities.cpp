@@ -1,8 +1,8 @@
-#include "console/capabilities.h"
+#include "console/screen/capabilities.h"
 
 #include <string>
 
-#include "console/terminfo_entry.h"
+#include "console/screen/terminfo_entry.h"
 
 namespace morvel::console {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/key.h"
+#include "console/keyboard/key.h"
 
 namespace morvel::console {
 

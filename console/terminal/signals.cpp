@@ -1,4 +1,4 @@
-#include "console/signals.h"
+#include "console/terminal/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace morvel::console {
 

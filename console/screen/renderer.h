@@ -31,10 +31,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/capabilities.h"
+#include "console/screen/capabilities.h"
 #include "console/console.h"
-#include "console/controls.h"
-#include "console/screen.h"
+#include "console/screen/controls.h"
+#include "console/screen/screen.h"
 
 namespace morvel::console {
 

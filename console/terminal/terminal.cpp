@@ -11,7 +11,7 @@
 //   standard error, and exit status 255, since the output is incomplete.
 // - A redirected standard input that cannot be read is at its end.
 
-#include "console/terminal.h"
+#include "console/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -28,8 +28,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/signals.h"
-#include "console/terminal_undo.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/terminal_undo.h"
 
 namespace morvel::console {
 

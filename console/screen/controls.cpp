@@ -1,4 +1,4 @@
-#include "console/controls.h"
+#include "console/screen/controls.h"
 
 namespace morvel::console {
 

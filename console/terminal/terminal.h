@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "console/device.h"
+#include "console/terminal/device.h"
 
 namespace morvel::console {
 

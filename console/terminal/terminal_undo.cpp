@@ -1,4 +1,4 @@
-#include "console/terminal_undo.h"
+#include "console/terminal/terminal_undo.h"
 
 #include <poll.h>
 #include <unistd.h>

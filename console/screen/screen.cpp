@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "console/screen/screen.h"
 
 #include <algorithm>
 #include <string>

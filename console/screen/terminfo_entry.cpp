@@ -1,4 +1,4 @@
-#include "console/terminfo_entry.h"
+#include "console/screen/terminfo_entry.h"
 
 #include <curses.h>
 #include <term.h>

@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/capabilities.h"
+#include "console/screen/capabilities.h"
 #include "console/console.h"
-#include "console/controls.h"
-#include "console/renderer.h"
+#include "console/screen/controls.h"
+#include "console/screen/renderer.h"
 
 namespace morvel::console {
 
