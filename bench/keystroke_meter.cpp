@@ -55,33 +55,20 @@ KeystrokeMeter::KeystrokeMeter(e2e::PtySession& session) : session_(session) {
 }
 
 KeyCost KeystrokeMeter::Send(std::string_view bytes) {
-  KeyCost cost;
-  if (stuck_) return cost;
-  const pid_t pid = session_.Pid();
-  const auto before = ReadIo(pid);
-  if (!before) {
-    stuck_ = true;
-    return cost;
-  }
-  const std::size_t receivedBefore = session_.BytesReceived();
-  session_.TakeTranscript();  // what came before this key
-  session_.Write(bytes);
-  cost.settled = WaitSettled(session_, before->rchar + bytes.size(), kDeadline);
-  const auto after = ReadIo(pid);
-  if (!after) {
-    cost.settled = false;
-    stuck_ = true;
-    return cost;
-  }
-  cost.bytes = after->wchar - before->wchar;
-  cost.writes = after->syscw - before->syscw;
-  cost.received = session_.BytesReceived() - receivedBefore;
-  cost.seen = session_.TakeTranscript();
-  stuck_ = !cost.settled;
-  return cost;
+  return Measure([&] { session_.Write(bytes); }, bytes.size(), 0);
 }
 
 KeyCost KeystrokeMeter::Resize(const std::vector<e2e::CursorPos>& sizes) {
+  // The repaint comes once the size has settled: wait for it to be written.
+  return Measure(
+      [&] {
+        for (const e2e::CursorPos& size : sizes) session_.Resize(size.row, size.col);
+      },
+      0, 1);
+}
+
+KeyCost KeystrokeMeter::Measure(const std::function<void()>& act, std::uint64_t toRead,
+                                std::uint64_t toWrite) {
   KeyCost cost;
   if (stuck_) return cost;
   const pid_t pid = session_.Pid();
@@ -92,10 +79,10 @@ KeyCost KeystrokeMeter::Resize(const std::vector<e2e::CursorPos>& sizes) {
     return cost;
   }
   const std::size_t receivedBefore = session_.BytesReceived();
-  session_.TakeTranscript();
-  for (const e2e::CursorPos& size : sizes) session_.Resize(size.row, size.col);
-  // The repaint comes once the size has settled: wait for it to be written.
-  cost.settled = WaitSettled(session_, before->rchar, kDeadline, before->wchar + 1);
+  session_.TakeTranscript();  // what came before this
+  act();
+  cost.settled =
+      WaitSettled(session_, before->rchar + toRead, kDeadline, before->wchar + toWrite);
   const auto after = ReadIo(pid);
   const auto cpuAfter = ReadSched(pid);
   if (!after || !cpuAfter) {

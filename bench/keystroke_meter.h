@@ -8,6 +8,7 @@
 // and everything it wrote has been drawn.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ class KeystrokeMeter {
   static constexpr e2e::Millis kDeadline{3000};
 
  private:
+  // Does `act`, then waits for the program to have read `toRead` more bytes,
+  // written `toWrite` more, and settled, and says what it cost.
+  KeyCost Measure(const std::function<void()>& act, std::uint64_t toRead, std::uint64_t toWrite);
+
   e2e::PtySession& session_;
   bool stuck_ = false;
 };
