@@ -519,11 +519,16 @@ void Soak::End(Session& s, Question question) {
   burstInSession_ = -1;
 
   std::optional<e2e::ExitStatus> status;
-  // Texts may run over a row end on a narrow screen.
+  // Texts may run over a row end on a narrow screen, wrapped in a word or
+  // moved whole to the next row by the fit check.
   auto shows = [&](std::string_view text) {
-    std::string all;
-    for (int r = 0; r < s.pty->Rows(); ++r) all += s.pty->RawRow(r);
-    return all.find(text) != std::string::npos;
+    std::string wrapped;
+    std::string moved;
+    for (int r = 0; r < s.pty->Rows(); ++r) {
+      wrapped += s.pty->RawRow(r);
+      moved += s.pty->Row(r) + " ";
+    }
+    return wrapped.find(text) != std::string::npos || moved.find(text) != std::string::npos;
   };
   auto hitAnyKey = [&](const char* report) {
     if (!s.pty->WaitFor([&] { return shows(kHitAnyKey); }, kEndDeadline)) {
