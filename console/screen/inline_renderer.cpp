@@ -22,7 +22,8 @@ InlineRenderer::InlineRenderer(int columns, const TerminalCapabilities& caps)
       rowsLayout_(caps.autoMargins && caps.lateWrap && !caps.carriageReturn.empty() &&
                   !caps.scrollForward.empty() && !(caps.up.empty() && caps.upOne.empty()) &&
                   !(caps.right.empty() && caps.rightOne.empty())),
-      carriageReturn_(caps.carriageReturn.empty() ? "\r" : caps.carriageReturn) {}
+      carriageReturn_(caps.carriageReturn.empty() ? "\r" : caps.carriageReturn),
+      newRow_(carriageReturn_ + (caps.scrollForward.empty() ? "\n" : caps.scrollForward)) {}
 
 void InlineRenderer::Begin(std::string& out) {
   // The row is the line's from column 1 on: nothing else is left to show there.
@@ -34,8 +35,7 @@ void InlineRenderer::Begin(std::string& out) {
 void InlineRenderer::BeginAfter(std::string_view before, std::string& out) {
   if (before.size() >= static_cast<std::size_t>(columns_)) {
     // The row is full: the line starts on the next.
-    out += carriageReturn_;
-    out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+    out += newRow_;
     before = {};
   }
   Start(before, out);
@@ -45,8 +45,7 @@ void InlineRenderer::Start(std::string_view before, std::string& out) {
   before_.assign(before);
   anchor_ = static_cast<int>(before_.size());
   if (!rowsLayout_ && anchor_ > 0 && columns_ - anchor_ - 1 < kNarrowestWindow) {
-    out += carriageReturn_;
-    out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+    out += newRow_;
     before_.clear();
     anchor_ = 0;
   }
@@ -90,8 +89,7 @@ void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape
 }
 
 void InlineRenderer::End(std::string& out) {
-  out += carriageReturn_;
-  out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+  out += newRow_;
   row_ = 0;
   column_ = 0;
   pending_ = false;

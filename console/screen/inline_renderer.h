@@ -69,6 +69,7 @@ class InlineRenderer {
   CursorShapes shapes_;
   bool rowsLayout_;
   std::string carriageReturn_;
+  std::string newRow_;  // column 1 of the next row, scrolling at the bottom
 
   int anchor_ = 0;        // the line's first column on its first row
   std::string before_;    // what the first row shows left of the anchor
