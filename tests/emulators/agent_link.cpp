@@ -123,12 +123,25 @@ SyncAnswer AgentLink::Sync(char how, Deadline deadline, int other, std::string& 
   return answer;
 }
 
-void AgentLink::AwaitSize(int rows, int columns, Deadline deadline) {
+void AgentLink::AwaitSize(int rows, int columns, Deadline deadline,
+                          const std::function<void()>& nudge) {
+  constexpr std::chrono::milliseconds kNudgeAfter{2000};
   std::string frame(1, agent::kAwaitSize);
   AppendLittleEndian(frame, static_cast<unsigned long>(rows), 2);
   AppendLittleEndian(frame, static_cast<unsigned long>(columns), 2);
   Send(frame, deadline);
-  const std::string line = ReadLine(deadline, "the terminal to take its new size");
+  // The one answer to the one request, however often the terminal is nudged.
+  std::string line;
+  for (;;) {
+    const Deadline soon = nudge ? std::min(deadline, Clock::now() + kNudgeAfter) : deadline;
+    try {
+      line = ReadLine(soon, "the terminal to take its new size");
+      break;
+    } catch (const EmulatorError&) {
+      if (!nudge || Clock::now() >= deadline) throw;
+      nudge();
+    }
+  }
   if (line != "size " + std::to_string(rows) + " " + std::to_string(columns)) {
     throw EmulatorError(emulator_ + ": the agent said \"" + line + "\" for a resize");
   }

@@ -36,7 +36,10 @@ class AgentLink {
   // The same, reading whatever comes on `other` into `into` meanwhile: the
   // terminal may not answer before what it writes there has been read.
   SyncAnswer Sync(char how, Deadline deadline, int other, std::string& into);
-  void AwaitSize(int rows, int columns, Deadline deadline);
+  // With `nudge`, called whenever the size has not come for a while: a
+  // terminal still starting up may miss the resize that was meant for it.
+  void AwaitSize(int rows, int columns, Deadline deadline,
+                 const std::function<void()>& nudge = nullptr);
   // Tells the agent to end, if it still listens.
   void Quit();
   // Called now and then while an answer is awaited; may throw to give up

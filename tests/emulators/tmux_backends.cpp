@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "agent_link.h"
@@ -255,11 +256,9 @@ class ScreenBackend : public Backend {
     const std::vector<std::string> agent = agent_.Command();
     start.insert(start.end(), agent.begin(), agent.end());
     TmuxServer::Get().Run(start, deadline);
-    TmuxServer::Get().Run(
-        {"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y", std::to_string(rows)},
-        deadline);
+    SizePane(rows, columns, deadline);
     agent_.AwaitReady(deadline, "screen");
-    agent_.AwaitSize(rows, columns, deadline);
+    agent_.AwaitSize(rows, columns, deadline, Nudge(rows, columns, deadline));
   }
 
   ~ScreenBackend() override {
@@ -280,15 +279,29 @@ class ScreenBackend : public Backend {
   }
 
   void Resize(int rows, int columns, Deadline deadline) override {
-    TmuxServer::Get().Run(
-        {"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y", std::to_string(rows)},
-        deadline);
-    agent_.AwaitSize(rows, columns, deadline);
+    SizePane(rows, columns, deadline);
+    agent_.AwaitSize(rows, columns, deadline, Nudge(rows, columns, deadline));
     rows_ = rows;
     columns_ = columns;
   }
 
  private:
+  void SizePane(int rows, int columns, Deadline deadline) {
+    TmuxServer::Get().Run(
+        {"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y", std::to_string(rows)},
+        deadline);
+  }
+
+  // Screen, busy starting up, can miss the resize of its terminal and keep
+  // its window at the old size: a size it has not seen, then the right one
+  // again, gives it two more.
+  std::function<void()> Nudge(int rows, int columns, Deadline deadline) {
+    return [this, rows, columns, deadline] {
+      SizePane(rows, columns + 1, deadline);
+      SizePane(rows, columns, deadline);
+    };
+  }
+
   void Screen(const std::vector<std::string>& command, Deadline deadline) {
     const ScreenSetup& setup = ScreenSetup::Get();
     std::vector<std::string> argv = {setup.program, "-S", pane_};
