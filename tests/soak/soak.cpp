@@ -300,6 +300,8 @@ class Soak {
   void ResizeWindow(Session& s);
   // Stopped and continued, with another program writing meanwhile.
   void StopAndContinue(Session& s);
+  // Waits for the repaint that follows a resize or a return from a stop.
+  void AwaitRepaint(Session& s, std::uint64_t snapshots, const char* after);
   LiveEmulators::Size Home() const { return {size_.rows, size_.columns}; }
 
   Options options_;
@@ -429,10 +431,11 @@ void Soak::ResizeWindow(Session& s) {
   if (streams_.Chance(70)) {
     to = {2 + static_cast<int>(streams_.Below(59)), 10 + static_cast<int>(streams_.Below(191))};
   }
+  const std::uint64_t snapshots = s.snapshots.Count();
   s.pty->Resize(to.first, to.second);
   live_.Resize(Home(), to);
   ++stats_.resizes;
-  Settle(s);
+  AwaitRepaint(s, snapshots, "a resize");
   CheckAll(s, "a resize");
 }
 
@@ -442,11 +445,21 @@ void Soak::StopAndContinue(Session& s) {
   // again at once, and draws everything, as after a real stop.
   TakeOutput(s);
   s.pty->WriteFromAnotherProgram("\r\n[1]+  Stopped                 morvel\r\n$ fg\r\nmorvel\r\n");
+  const std::uint64_t snapshots = s.snapshots.Count();
   s.pty->SendSignal(SIGTSTP);
   s.pty->SendSignal(SIGCONT);
   ++stats_.stops;
-  Settle(s);
+  AwaitRepaint(s, snapshots, "a stop and continue");
   CheckAll(s, "a stop and continue");
+}
+
+void Soak::AwaitRepaint(Session& s, std::uint64_t snapshots, const char* after) {
+  // The program draws everything again, and a snapshot follows; only then
+  // can quiet mean that it is done.
+  if (!s.pty->WaitFor([&] { return s.snapshots.Count() > snapshots; }, kSettleDeadline)) {
+    throw Failure(std::string("nothing was drawn again after ") + after);
+  }
+  Settle(s);
 }
 
 // (c): Up only beeps, on every answer line; its update is one more snapshot.
@@ -480,7 +493,11 @@ Question Soak::AwaitQuestion(Session& s, std::optional<Question> previous) {
         const std::size_t again = text.rfind("(Y/N)");
         const std::size_t rate = text.rfind("(%)");
         if (again == std::string::npos && rate == std::string::npos) {
-          if (previous && text.find("Redo from start") != std::string::npos) found = previous;
+          // "Redo from start" asks the same again; on a screen of two rows
+          // only the new "? " is left to see.
+          const bool redo = text.find("Redo from start") != std::string::npos ||
+                            (m->rows <= 2 && text.ends_with("? "));
+          if (previous && redo) found = previous;
         } else if (rate == std::string::npos || (again != std::string::npos && again > rate)) {
           found = Question::Again;
         } else {
