@@ -94,6 +94,10 @@ void Renderer::WriteCell(int row, int column, const Cell& cell) {
   if (column + 1 == columns_) {
     column_ = column;
     pending_ = true;
+    // A terminal that wraps at once, rather than with the next character,
+    // already stands on the next row (or has scrolled): only an absolute
+    // move is sure to find the cursor.
+    if (caps_.autoMargins && !caps_.lateWrap) positionKnown_ = false;
   } else {
     column_ = column + 1;
     pending_ = false;

@@ -380,3 +380,21 @@ TEST(RendererRedraw, HidesTheCursorWhileManyRowsChange) {
 
 }  // namespace
 }  // namespace morvel::console
+
+namespace morvel::console {
+namespace {
+
+// A terminal that wraps as soon as the last column is written (ansi's entry
+// has automatic margins but no late wrap) stands on the next row already:
+// the renderer must not believe its cursor is still in the last column.
+TEST(RendererWrap, AfterTheLastColumnAnEarlyWrappingTerminalGetsAnAbsoluteMove) {
+  Rig rig(ScreenSize{4, 10}, "ansi");
+  rig.screen.Write("0123456789ab");
+  rig.Update();
+  EXPECT_NE(rig.last.find("0123456789\x1b[2;1Hab"), std::string::npos)
+      << ::testing::PrintToString(rig.last);
+  EXPECT_TRUE(ShowsModel(rig.view, rig.screen));
+}
+
+}  // namespace
+}  // namespace morvel::console
