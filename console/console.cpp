@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "console/keyboard/key_decoder.h"
 #include "console/screen/glyphs.h"
 #include "console/screen/inline_renderer.h"
-#include "console/keyboard/key_decoder.h"
 #include "console/screen/renderer.h"
 #include "console/screen/screen.h"
 
@@ -275,7 +275,7 @@ struct Console::Impl {
 
   std::optional<milliseconds> EscapeWait() const {
     if (!decoder.HoldsPartial()) return std::nullopt;
-    const auto waited = std::chrono::duration_cast<milliseconds>(Clock::now() - lastBytes);
+    const milliseconds waited = Since(lastBytes);
     return waited >= kEscapeTimeout ? kNoWait : kEscapeTimeout - waited;
   }
 

@@ -38,7 +38,7 @@ class Device {
   // The display's size now; 25 x 80 when it cannot be known.
   virtual ScreenSize Size() const = 0;
   // The terminal's type name ("xterm-256color", "linux", "screen", ...), empty
-  // when unknown: the renderer picks its cursor-shape sequences by it.
+  // when unknown: the name of its entry in the terminfo database.
   virtual std::string TerminalType() const = 0;
 
   // One write of bytes to the display; does nothing when there is none.
