@@ -13,11 +13,11 @@
 namespace morvel::bench {
 
 struct KeyCost {
-  std::uint64_t bytes = 0;     // bytes the program wrote
-  std::uint64_t writes = 0;    // write calls it made
-  std::uint64_t received = 0;  // bytes read from the terminal's master side
-  bool settled = false;        // false: the deadline passed first
-  std::string seen;            // what came out of the terminal for it
+  std::uint64_t bytes = 0;           // bytes the program wrote
+  std::uint64_t writes = 0;          // write calls it made
+  std::uint64_t received = 0;        // bytes read from the terminal's master side
+  bool settled = false;              // false: the deadline passed first
+  std::string seen;                  // what came out of the terminal for it
   std::uint64_t cpuNanoseconds = 0;  // the program's time on the CPU
 };
 

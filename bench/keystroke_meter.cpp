@@ -81,8 +81,7 @@ KeyCost KeystrokeMeter::Measure(const std::function<void()>& act, std::uint64_t 
   const std::size_t receivedBefore = session_.BytesReceived();
   session_.TakeTranscript();  // what came before this
   act();
-  cost.settled =
-      WaitSettled(session_, before->rchar + toRead, kDeadline, before->wchar + toWrite);
+  cost.settled = WaitSettled(session_, before->rchar + toRead, kDeadline, before->wchar + toWrite);
   const auto after = ReadIo(pid);
   const auto cpuAfter = ReadSched(pid);
   if (!after || !cpuAfter) {

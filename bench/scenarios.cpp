@@ -384,8 +384,8 @@ void Resizes(const std::string& program, Report& report) {
   run.Figure("bytes drawn for a burst of 100", burst, std::to_string(burst.received),
              burst.received <= screenful(25, 80),
              "<= " + std::to_string(screenful(25, 80)) + " bytes");
-  run.Figure("CPU for a burst of 100", burst,
-             std::to_string(burst.cpuNanoseconds / 1000) + " us", std::nullopt, "");
+  run.Figure("CPU for a burst of 100", burst, std::to_string(burst.cpuNanoseconds / 1000) + " us",
+             std::nullopt, "");
   run.CheckLine(text, text.size());
 }
 

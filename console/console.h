@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/terminal/device.h"
 #include "console/keyboard/key.h"
+#include "console/terminal/device.h"
 #include "fault/fault.h"
 
 namespace morvel::console {
@@ -40,7 +40,7 @@ class Console {
   // Each of these is a step of the program: a pending break is acted on first
   // (Break is thrown).
   void ClearScreen();
-  void WriteItem(std::string_view text);      // fit-checked item, no line end
+  void WriteItem(std::string_view text);       // fit-checked item, no line end
   void WriteLine(std::string_view text = {});  // fit-checked item, then a line end
   void WriteUnchecked(std::string_view text);  // written as is: the fixed field, "? "
   void LineEnd();

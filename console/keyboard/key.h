@@ -52,9 +52,7 @@ struct Key {
   std::uint8_t modifiers = 0;
 
   static constexpr Key Char(std::uint8_t c) { return Key{false, c, ExtendedKey::Unknown, 0}; }
-  static constexpr Key Ext(ExtendedKey k, std::uint8_t mods = 0) {
-    return Key{true, 0, k, mods};
-  }
+  static constexpr Key Ext(ExtendedKey k, std::uint8_t mods = 0) { return Key{true, 0, k, mods}; }
   static constexpr Key AltChar(std::uint8_t c) { return Key{true, c, ExtendedKey::Alt, kAlt}; }
 
   friend constexpr bool operator==(const Key&, const Key&) = default;

@@ -90,7 +90,8 @@ TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
   caps.foreground = StringCapability("setaf");
   caps.background = StringCapability("setab");
   caps.reverse = StringCapability("rev");
-  caps.colours = terminfo::Number("colors") >= 8 && !caps.foreground.empty() && !caps.background.empty();
+  caps.colours =
+      terminfo::Number("colors") >= 8 && !caps.foreground.empty() && !caps.background.empty();
 
   caps.hideCursor = StringCapability("civis");
   caps.normalCursor = StringCapability("cnorm");

@@ -26,15 +26,15 @@ struct TerminalCapabilities {
   bool colours = false;                // colors >= 8 with setaf and setab
 
   // Cursor movement.
-  std::string carriageReturn;  // cr
-  std::string cursorAddress;   // cup (row, column), from 0
-  std::string columnAddress;   // hpa (column)
-  std::string up, upOne;       // cuu (n), cuu1
-  std::string down, downOne;   // cud (n), cud1
-  std::string right, rightOne; // cuf (n), cuf1
-  std::string left, leftOne;   // cub (n), cub1
-  std::string scrollForward;   // ind: a line feed that scrolls at the bottom margin
-  std::string scrollRegion;    // csr (top, bottom), from 0
+  std::string carriageReturn;   // cr
+  std::string cursorAddress;    // cup (row, column), from 0
+  std::string columnAddress;    // hpa (column)
+  std::string up, upOne;        // cuu (n), cuu1
+  std::string down, downOne;    // cud (n), cud1
+  std::string right, rightOne;  // cuf (n), cuf1
+  std::string left, leftOne;    // cub (n), cub1
+  std::string scrollForward;    // ind: a line feed that scrolls at the bottom margin
+  std::string scrollRegion;     // csr (top, bottom), from 0
 
   // Editing and erasing.
   std::string insertCharacters, insertCharacter;  // ich (n), ich1

@@ -171,8 +171,9 @@ void InlineRenderer::ShowRows(std::string_view line, std::size_t cursor, std::st
 // --- The window layout ------------------------------------------------------
 
 std::uint8_t InlineRenderer::WindowCell(int column) const {
-  return static_cast<std::uint8_t>(column < anchor_ ? before_[static_cast<std::size_t>(column)]
-                                                    : shown_[static_cast<std::size_t>(column - anchor_)]);
+  return static_cast<std::uint8_t>(column < anchor_
+                                       ? before_[static_cast<std::size_t>(column)]
+                                       : shown_[static_cast<std::size_t>(column - anchor_)]);
 }
 
 void InlineRenderer::PutWindowCell(int column, std::uint8_t ch, std::string& out) {
@@ -212,7 +213,8 @@ void InlineRenderer::MoveToColumn(int column, std::string& out) {
 void InlineRenderer::ShowWindow(std::string_view line, std::size_t cursor, std::string& out) {
   const auto width = static_cast<std::size_t>(width_);
   // The window follows the cursor, by half its width at a time.
-  if (cursor < first_ || cursor > first_ + width) first_ = cursor > width / 2 ? cursor - width / 2 : 0;
+  if (cursor < first_ || cursor > first_ + width)
+    first_ = cursor > width / 2 ? cursor - width / 2 : 0;
   if (line.size() <= width && cursor <= width) first_ = 0;
 
   std::string want(width, ' ');

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen/capabilities.h"
 #include "console/console.h"
+#include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
 #include "console/screen/renderer.h"
 
@@ -71,14 +71,14 @@ class InlineRenderer {
   std::string carriageReturn_;
   std::string newRow_;  // column 1 of the next row, scrolling at the bottom
 
-  int anchor_ = 0;        // the line's first column on its first row
-  std::string before_;    // what the first row shows left of the anchor
-  std::string shown_;     // rows: the line as drawn; window: the window's cells
-  int row_ = 0;           // rows below the line's first
+  int anchor_ = 0;      // the line's first column on its first row
+  std::string before_;  // what the first row shows left of the anchor
+  std::string shown_;   // rows: the line as drawn; window: the window's cells
+  int row_ = 0;         // rows below the line's first
   int column_ = 0;
-  bool pending_ = false;  // the last column was written
-  std::size_t first_ = 0;  // window: the line's first character shown
-  int width_ = 0;          // window: how many cells it has
+  bool pending_ = false;     // the last column was written
+  std::size_t first_ = 0;    // window: the line's first character shown
+  int width_ = 0;            // window: how many cells it has
   bool windowKnown_ = true;  // window: whether its cells show `shown_`
   CursorShape shape_ = CursorShape::Overwrite;
   bool shapeSent_ = false;

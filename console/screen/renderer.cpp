@@ -167,8 +167,7 @@ std::string Renderer::Move(int row, int column) const {
 }
 
 void Renderer::MoveTo(int row, int column, bool forWrite) {
-  if (positionKnown_ && row == row_ && column == column_ && !pending_ &&
-      (!wrapNext_ || forWrite)) {
+  if (positionKnown_ && row == row_ && column == column_ && !pending_ && (!wrapNext_ || forWrite)) {
     return;
   }
   if (forWrite && positionKnown_ && pending_ && caps_.autoMargins && caps_.lateWrap &&
@@ -236,8 +235,7 @@ void Renderer::TryShift(const Cell* want, int row) {
       std::copy(have, have + first, trial.begin());
       std::fill(trial.begin() + first, trial.begin() + first + k, Opened(k, first));
       std::copy(have + first, have + columns_ - k, trial.begin() + first + k);
-      const int cost =
-          static_cast<int>(insert.size()) + PlainCost(want, trial.data(), columns_, 1);
+      const int cost = static_cast<int>(insert.size()) + PlainCost(want, trial.data(), columns_, 1);
       if (cost < bestCost) {
         bestCost = cost;
         bestShift = k;
@@ -247,8 +245,7 @@ void Renderer::TryShift(const Cell* want, int row) {
       std::copy(have, have + first, trial.begin());
       std::copy(have + first + k, have + columns_, trial.begin() + first);
       std::fill(trial.end() - k, trial.end(), Opened(-k, first));
-      const int cost =
-          static_cast<int>(remove.size()) + PlainCost(want, trial.data(), columns_, 1);
+      const int cost = static_cast<int>(remove.size()) + PlainCost(want, trial.data(), columns_, 1);
       if (cost < bestCost) {
         bestCost = cost;
         bestShift = -k;
@@ -317,11 +314,10 @@ std::string Renderer::Update(const Screen& screen, int bells) {
     scrolls_ = screen.scrolls();
     cleared = true;
   }
-  const int scroll =
-      regionRows_ == 0
-          ? 0
-          : static_cast<int>(std::min<std::uint64_t>(screen.scrolls() - scrolls_,
-                                                     static_cast<std::uint64_t>(text)));
+  const int scroll = regionRows_ == 0
+                         ? 0
+                         : static_cast<int>(std::min<std::uint64_t>(
+                               screen.scrolls() - scrolls_, static_cast<std::uint64_t>(text)));
   scrolls_ = screen.scrolls();
 
   // How many rows change, once the scroll is accounted for.
@@ -332,7 +328,8 @@ std::string Renderer::Update(const Screen& screen, int bells) {
       if (r < text - scroll || r >= text) {
         const int from = r < text ? r + scroll : r;
         if (!RowsEqual(want, Shown(from), columns_)) ++changed;
-      } else if (!std::all_of(want, want + columns_, [this](const Cell& c) { return c == erased_; })) {
+      } else if (!std::all_of(want, want + columns_,
+                              [this](const Cell& c) { return c == erased_; })) {
         ++changed;
       }
     }

@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen/capabilities.h"
 #include "console/console.h"
+#include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
 #include "console/screen/screen.h"
 

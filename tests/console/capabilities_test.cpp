@@ -13,14 +13,35 @@ namespace morvel::console {
 namespace {
 
 bool HasEscape(const TerminalCapabilities& caps) {
-  for (const std::string* control :
-       {&caps.carriageReturn, &caps.cursorAddress, &caps.columnAddress, &caps.up, &caps.upOne,
-        &caps.down, &caps.downOne, &caps.right, &caps.rightOne, &caps.left, &caps.leftOne,
-        &caps.scrollForward, &caps.scrollRegion, &caps.insertCharacters, &caps.insertCharacter,
-        &caps.deleteCharacters, &caps.deleteCharacter, &caps.clearScreen, &caps.clearToEndOfLine,
-        &caps.clearToEndOfScreen, &caps.plain, &caps.foreground, &caps.background, &caps.reverse,
-        &caps.hideCursor, &caps.normalCursor, &caps.visibleCursor, &caps.cursorStyle,
-        &caps.bell}) {
+  for (const std::string* control : {&caps.carriageReturn,
+                                     &caps.cursorAddress,
+                                     &caps.columnAddress,
+                                     &caps.up,
+                                     &caps.upOne,
+                                     &caps.down,
+                                     &caps.downOne,
+                                     &caps.right,
+                                     &caps.rightOne,
+                                     &caps.left,
+                                     &caps.leftOne,
+                                     &caps.scrollForward,
+                                     &caps.scrollRegion,
+                                     &caps.insertCharacters,
+                                     &caps.insertCharacter,
+                                     &caps.deleteCharacters,
+                                     &caps.deleteCharacter,
+                                     &caps.clearScreen,
+                                     &caps.clearToEndOfLine,
+                                     &caps.clearToEndOfScreen,
+                                     &caps.plain,
+                                     &caps.foreground,
+                                     &caps.background,
+                                     &caps.reverse,
+                                     &caps.hideCursor,
+                                     &caps.normalCursor,
+                                     &caps.visibleCursor,
+                                     &caps.cursorStyle,
+                                     &caps.bell}) {
     if (control->find('\x1b') != std::string::npos) return true;
   }
   return false;

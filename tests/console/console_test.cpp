@@ -363,7 +363,8 @@ std::vector<std::string> RowsAfter(const FakeDevice& d, std::size_t from, Screen
 
 int Clears(const FakeDevice& d) {
   int clears = 0;
-  for (const std::string& write : d.displayWrites) clears += write.find("\x1b[2J") != std::string::npos;
+  for (const std::string& write : d.displayWrites)
+    clears += write.find("\x1b[2J") != std::string::npos;
   return clears;
 }
 

@@ -227,8 +227,8 @@ TEST(RendererSweep, RandomEditsOnManySizes) {
       }
       if (pick(3) == 0) continue;  // several edits in one update now and then
       rig.Update(pick(10) == 0 ? 1 : 0);
-      ASSERT_TRUE(ShowsModel(rig.view, rig.screen))
-          << "after operation " << op << "\n" << ::testing::PrintToString(rig.all);
+      ASSERT_TRUE(ShowsModel(rig.view, rig.screen)) << "after operation " << op << "\n"
+                                                    << ::testing::PrintToString(rig.all);
     }
   }
 }

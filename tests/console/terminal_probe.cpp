@@ -64,8 +64,8 @@ void EchoEvents(Terminal& terminal) {
         return;
       case InputEvent::Kind::Resized: {
         const morvel::console::ScreenSize size = terminal.Size();
-        Say(terminal, "resized " + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                          "\r\n");
+        Say(terminal,
+            "resized " + std::to_string(size.rows) + "x" + std::to_string(size.columns) + "\r\n");
         break;
       }
       case InputEvent::Kind::Resumed:

@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   struct sigaction forward {};
   forward.sa_handler = Forward;
   sigemptyset(&forward.sa_mask);
-  for (int signal : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &forward, nullptr);
+  for (int signal : {SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGINT})
+    sigaction(signal, &forward, nullptr);
 
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
