@@ -147,6 +147,17 @@ void AgentLink::AwaitSize(int rows, int columns, Deadline deadline,
   }
 }
 
+void AgentLink::Resize(int rows, int columns, Deadline deadline) {
+  std::string frame(1, agent::kResize);
+  AppendLittleEndian(frame, static_cast<unsigned long>(rows), 2);
+  AppendLittleEndian(frame, static_cast<unsigned long>(columns), 2);
+  Send(frame, deadline);
+  const std::string line = ReadLine(deadline, "the terminal to take its new size");
+  if (line != "size " + std::to_string(rows) + " " + std::to_string(columns)) {
+    throw EmulatorError(emulator_ + ": the agent said \"" + line + "\" for a resize");
+  }
+}
+
 void AgentLink::Quit() {
   if (commands_ < 0) return;
   const char quit = agent::kQuit;

@@ -31,6 +31,9 @@ constexpr char kData = 'D';
 constexpr char kSync = 'S';
 constexpr char kAwaitSize = 'W';
 constexpr char kQuit = 'Q';
+// For a terminal the agent holds itself (the VTE host): rows and columns,
+// 2 bytes each, little-endian; answered "size <rows> <columns>".
+constexpr char kResize = 'Z';
 
 // A cursor position report (DSR 6).
 constexpr char kSyncPlain = 'p';
@@ -41,5 +44,7 @@ constexpr char kSyncThroughScreen = 's';
 // with its attributes to the printer command, and a status report last,
 // answered once the print has been written.
 constexpr char kSyncXterm = 'x';
+// For the VTE host: the sync line, then the whole screen (screen_dump.h).
+constexpr char kSyncScreen = 'd';
 
 }  // namespace morvel::emulators::agent

@@ -31,17 +31,25 @@
 
 namespace morvel::emulators {
 
-enum class EmulatorKind { Libvterm, Tmux, Screen, Xterm };
+enum class EmulatorKind { Libvterm, Tmux, Screen, Xterm, Vte, Kitty, LinuxConsole };
 
-inline constexpr std::array<EmulatorKind, 4> kAllEmulators = {
-    EmulatorKind::Libvterm, EmulatorKind::Tmux, EmulatorKind::Screen, EmulatorKind::Xterm};
+inline constexpr std::array<EmulatorKind, 7> kAllEmulators = {
+    EmulatorKind::Libvterm, EmulatorKind::Tmux,  EmulatorKind::Screen,      EmulatorKind::Xterm,
+    EmulatorKind::Vte,      EmulatorKind::Kitty, EmulatorKind::LinuxConsole};
 
-std::string_view EmulatorName(EmulatorKind kind);  // "libvterm", "tmux", "screen", "xterm"
+// "libvterm", "tmux", "screen", "xterm", "vte", "kitty", "linux-console"
+std::string_view EmulatorName(EmulatorKind kind);
 std::optional<EmulatorKind> EmulatorNamed(std::string_view name);
 
 // Whether an erase, an insertion or a scroll fills with the current
 // background (bce). GNU screen's defbce is off by default; the rest do.
 bool HasBackColourErase(EmulatorKind kind);
+
+// `shot` in the terms `kind` can show it in, for comparing with what it
+// shows: the Linux console has no default colours of its own apart from
+// light grey on black, and shows reverse video as the two colours swapped.
+// Every other kind shows `shot` as it is.
+Screenshot AsShownBy(EmulatorKind kind, Screenshot shot);
 
 // The screen every session starts from: the letters a to z over and over in
 // the default colours, the cursor at the top left.
