@@ -1,16 +1,19 @@
 #pragma once
 
 // Whether real terminals show what the session's libvterm shows: the whole
-// transcript of the session replayed into tmux, GNU screen, xterm and a
-// fresh libvterm at the session's size, each screen compared with the live
-// one (glyphs, colours, reverse video, cursor and its visibility).
+// transcript of the session replayed into a fresh libvterm, tmux, GNU
+// screen, xterm, VTE, kitty and the Linux console at the session's size, each
+// screen compared with the live one (glyphs, colours, reverse video, cursor
+// and its visibility), in the terms each can show (AsShownBy).
 //
-// A recording is replayed only into the emulators whose behaviour its TERM
-// claims: when the terminfo entry has background colour erase, the program
-// may rely on it, and GNU screen (which has none) is left out.
+// A recording is replayed only into the emulators that its TERM is meant for
+// (EmulatorsHonouring): when the terminfo entry has background colour erase,
+// the program may rely on it, and GNU screen (which has none) is left out;
+// VTE, kitty and the console get the recordings made under their users' TERMs.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,39 @@
 
 namespace morvel::e2e {
 
+// A fault of the program that one terminal shows under one TERM, since the
+// program relies there on what that terminal does not do. A test whose
+// recording shows it passes `fault`: that terminal must then part from the
+// live screen in that way alone (every differing cell a blank in the
+// terminal's default background where the live one has a colour), and the
+// test fails once it no longer does, so that the mark is taken away with
+// the fault.
+struct KnownFault {
+  emulators::EmulatorKind kind;
+  const char* term;
+  const char* what;
+};
+
+// KNOWN FAULT: the rows a scroll brings in are counted as erased in the
+// current colour; kitty, under TERM=xterm-256color, fills them with the
+// default background (known_disagreements_test.cpp,
+// ScrolledInRowTakesTheBackground). Erasing such a row (el) before counting
+// its cells blank mends it; the tests marked with this then fail, and the
+// marks go.
+inline constexpr KnownFault kKittyScrolledInRowsNotErased{
+    emulators::EmulatorKind::Kitty, "xterm-256color",
+    "the rows a scroll brings in are not erased, and kitty fills them with the default "
+    "background"};
+
 // The session must keep its transcript from the start (SessionOptions'
 // keepTranscript, as StartMorvel does). Waits for the screen to be quiet
 // first.
-::testing::AssertionResult EmulatorsAgree(PtySession& session);
+::testing::AssertionResult EmulatorsAgree(PtySession& session,
+                                          std::optional<KnownFault> fault = std::nullopt);
 
-inline void ExpectEmulatorsAgree(PtySession& session) { EXPECT_TRUE(EmulatorsAgree(session)); }
+inline void ExpectEmulatorsAgree(PtySession& session,
+                                 std::optional<KnownFault> fault = std::nullopt) {
+  EXPECT_TRUE(EmulatorsAgree(session, fault));
+}
 
 }  // namespace morvel::e2e

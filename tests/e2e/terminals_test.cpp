@@ -1,9 +1,9 @@
 // The screens that real terminals draw differently when a program relies on
 // what they do not share: moves onto and off the last row, inserts that open
 // more than half the rest of a row, erasing without background colour erase,
-// a text area of one row. Each case runs under both recording TERMs and is
-// replayed into libvterm, tmux, GNU screen and xterm. Then the first screen
-// under each TERM a user has, as a terminal of that kind shows it.
+// a text area of one row. Each case runs under every recording TERM and is
+// replayed into the terminals meant for it. Then the first screen under each
+// TERM a user has, as a terminal of that kind shows it.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,10 @@ std::string Letters(std::size_t n) {
   return text;
 }
 
-std::string TermName(const std::string& term) { return term.substr(0, term.find('-')); }
+// "xterm", "screen", "kitty", "linux".
+std::string TermName(const std::string& term) {
+  return term == "xterm-kitty" ? "kitty" : term.substr(0, term.find('-'));
+}
 
 bool IsLabelRow(const std::string& row) { return row.starts_with("1 ") && row.ends_with("10"); }
 
@@ -41,6 +44,7 @@ struct Case {
   std::string keys;    // then typed one at a time
   // Given the screen as it was at the first question, before the keys.
   std::function<void(PtySession&, const std::vector<std::string>&)> check;
+  std::optional<KnownFault> fault = std::nullopt;
 };
 
 // An erase that must leave the answer line empty: its row shows what it did
@@ -67,7 +71,8 @@ const std::vector<Case>& Cases() {
        [](PtySession& s, const std::vector<std::string>&) {
          EXPECT_TRUE(IsLabelRow(s.Row(24))) << s.Dump();
          EXPECT_EQ(s.Row(23), Question(kBillQuestion, "4.55") + "123");
-       }},
+       },
+       kKittyScrolledInRowsNotErased},
       {"label row at the first question, 40 x 10", 10, 40, "", "<c-t>3",
        [](PtySession& s, const std::vector<std::string>&) {
          EXPECT_TRUE(IsLabelRow(s.Row(9))) << s.Dump();
@@ -84,11 +89,13 @@ const std::vector<Case>& Cases() {
        [](PtySession& s, const std::vector<std::string>&) {
          EXPECT_EQ(s.Row(24), "") << s.Dump();
          EXPECT_EQ(s.Row(23), Trimmed(kAgainQuestion)) << s.Dump();
-       }},
+       },
+       kKittyScrolledInRowsNotErased},
       // A line erased whose characters run to the last column: an insert
       // over more than half the rest of the row would leave some behind.
       {"31 characters to the last column, Esc", 25, 80, Letters(31), "<esc>", Erased},
-      {"10 characters at 20 columns, Esc", 25, 20, Letters(10), "<esc>", Erased},
+      {"10 characters at 20 columns, Esc", 25, 20, Letters(10), "<esc>", Erased,
+       kKittyScrolledInRowsNotErased},
       {"30 characters at 40 columns, Esc", 25, 40, Letters(30), "<esc>", Erased},
       {"200 characters, Ctrl+U", 25, 80, Letters(200), "<c-u>", Erased},
       {"200 characters, Home, Ctrl+E", 25, 80, Letters(200), "<home><c-e>", Erased},
@@ -143,12 +150,12 @@ TEST_P(SharedBehaviour, EveryTerminalShowsTheSameRightScreen) {
   ASSERT_TRUE(session->WaitQuiet(Millis(150)));
   c.check(*session, before);
   EXPECT_EQ(session->Bells(), 0);
-  ExpectEmulatorsAgree(*session);
+  ExpectEmulatorsAgree(*session, c.fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, SharedBehaviour,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(Cases().size())),
-                                            ::testing::ValuesIn(kRecordingTerms)),
+                                            ::testing::ValuesIn(AllRecordingTerms())),
                          [](const auto& test) {
                            std::string name =
                                Cases()[static_cast<std::size_t>(std::get<0>(test.param))].name;
@@ -160,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(E2e, SharedBehaviour,
                          });
 
 // The first screen under each TERM users have, replayed into a terminal of
-// that kind: xterm, tmux and GNU screen themselves; libvterm, an emulator of
-// the VT100 family, for vt100 and for the Linux console, which is not here;
-// a teletype for dumb. With colours the text is light grey on black; without,
+// that kind: xterm, tmux, GNU screen, VTE, kitty and the Linux console
+// themselves; libvterm, an emulator of the VT100 family, for vt100; a
+// teletype for dumb. With colours the text is light grey on black; without,
 // in the terminal's own colours; on a dumb terminal nothing but plain text,
 // carriage returns and line feeds is sent.
 struct FirstScreenOn {
@@ -196,8 +203,11 @@ TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
     for (int r = 0; r < 25; ++r) {
       for (int c = 0; c < 80; ++c) {
         const emulators::Look& look = shot.At(r, c);
-        const int fg = on.colours ? 7 : emulators::kDefaultColour;
-        const int bg = on.colours ? 0 : emulators::kDefaultColour;
+        emulators::Screenshot meant(1, 1);
+        meant.At(0, 0).fg = on.colours ? 7 : emulators::kDefaultColour;
+        meant.At(0, 0).bg = on.colours ? 0 : emulators::kDefaultColour;
+        const int fg = emulators::AsShownBy(*on.kind, meant).At(0, 0).fg;
+        const int bg = emulators::AsShownBy(*on.kind, meant).At(0, 0).bg;
         ASSERT_TRUE(look.bg == bg && !look.reverse && (look.ch == U' ' || look.fg == fg))
             << "cell " << r << "," << c << ": " << emulators::DescribeLook(look);
       }
@@ -217,13 +227,17 @@ TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     E2e, FirstScreenUnder,
     ::testing::Values(FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Xterm, true},
+                      FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Vte, true},
+                      FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Kitty, true},
+                      FirstScreenOn{"xterm-kitty", emulators::EmulatorKind::Kitty, true},
                       FirstScreenOn{"tmux-256color", emulators::EmulatorKind::Tmux, true},
                       FirstScreenOn{"screen", emulators::EmulatorKind::Screen, true},
                       FirstScreenOn{"vt100", emulators::EmulatorKind::Libvterm, false},
-                      FirstScreenOn{"linux", emulators::EmulatorKind::Libvterm, true},
+                      FirstScreenOn{"linux", emulators::EmulatorKind::LinuxConsole, true},
                       FirstScreenOn{"dumb", std::nullopt, false}),
     [](const auto& test) {
       std::string name = test.param.term;
+      if (test.param.kind) name += "_on_" + std::string(EmulatorName(*test.param.kind));
       std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });
