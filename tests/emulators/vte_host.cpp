@@ -198,7 +198,12 @@ class Host {
     vte_terminal_feed(terminal_, "\x1b[6n\x1b[?25$p\x1b[5n", -1);
     std::smatch m;
     while (!std::regex_search(replies_, m, kAnswers)) g_main_context_iteration(nullptr, TRUE);
-    Screenshot shot = Cells();
+    // The screen's first row in VTE's count, which takes in the rows
+    // scrolled away: the cursor's row there, less its row on the screen.
+    glong column = 0;
+    glong row = 0;
+    vte_terminal_get_cursor_position(terminal_, &column, &row);
+    Screenshot shot = Cells(row - (std::stoi(m[1]) - 1));
     shot.cursorRow = std::stoi(m[1]) - 1;
     shot.cursorColumn = std::stoi(m[2]) - 1;
     shot.cursorVisible = m[3] == "1";
@@ -207,15 +212,13 @@ class Host {
     Answer(WriteScreenDump(shot));
   }
 
-  Screenshot Cells() {
+  Screenshot Cells(glong top) {
     const int rows = Rows();
     const int columns = Columns();
     Screenshot shot(rows, columns);
     // The colours of each written cell as VTE gives them; none elsewhere.
     std::vector<std::pair<unsigned, unsigned>> written(shot.cells.size(), {0, 0});
     std::vector<bool> isWritten(shot.cells.size(), false);
-    const auto top = static_cast<glong>(
-        gtk_adjustment_get_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(widget_))));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     GArray* attributes = g_array_new(FALSE, FALSE, sizeof(VteCharAttributes));
@@ -243,6 +246,9 @@ class Host {
     g_array_free(attributes, TRUE);
 #pragma GCC diagnostic pop
 
+    // The widget shows the screen, not rows scrolled away.
+    gtk_adjustment_set_value(gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(widget_)),
+                             static_cast<double>(top));
     GtkAllocation allocation{};
     gtk_widget_get_allocation(widget_, &allocation);
     cairo_surface_t* image =

@@ -1,7 +1,7 @@
 #pragma once
 
 // Real terminals beside the soak's libvterm: for each screen size a session
-// starts at (its home size) a tmux, a GNU screen and an xterm session,
+// starts at (its home size) a tmux, a GNU screen, an xterm and a VTE session,
 // started when the size is first used and kept for the whole soak, fed the
 // program's bytes as they come, the way a terminal would see one program
 // after another, and resized with the program's terminal.
@@ -22,9 +22,11 @@ namespace morvel::soak {
 
 class LiveEmulators {
  public:
-  static constexpr std::array<emulators::EmulatorKind, 3> kKinds = {emulators::EmulatorKind::Tmux,
-                                                                    emulators::EmulatorKind::Screen,
-                                                                    emulators::EmulatorKind::Xterm};
+  // Not kitty: under TERM=xterm-256color it shows a known fault of the
+  // program (e2e/emulators_agree.h, kKittyScrolledInRowsNotErased).
+  static constexpr std::array<emulators::EmulatorKind, 4> kKinds = {
+      emulators::EmulatorKind::Tmux, emulators::EmulatorKind::Screen,
+      emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte};
 
   using Size = std::pair<int, int>;  // rows, columns
 

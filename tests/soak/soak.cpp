@@ -4,7 +4,7 @@
 // as long as asked. After every burst, once the terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
-//       and so do a live tmux and GNU screen fed the same bytes (screen only
+//       and so do a live tmux, VTE and GNU screen fed the same bytes (screen only
 //       under the TERM without background colour erase, which it lacks),
 //       and a live xterm at the end of each session;
 //   (b) the bytes the program sent hold no control byte or sequence outside
@@ -618,6 +618,11 @@ void Soak::RunSession(Size size, const std::string& term) {
   unchecked_.clear();
   try {
     honouring_ = emulators::EmulatorsHonouring(term);
+    std::erase_if(honouring_, [](emulators::EmulatorKind kind) {
+      return kind != emulators::EmulatorKind::Libvterm &&
+             std::find(LiveEmulators::kKinds.begin(), LiveEmulators::kKinds.end(), kind) ==
+                 LiveEmulators::kKinds.end();
+    });
   } catch (const emulators::EmulatorError& error) {
     throw Failure(error.what());
   }
