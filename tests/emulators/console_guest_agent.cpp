@@ -56,8 +56,7 @@ constexpr int kAnsiOfVga[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11
 
 // The serial line has failed: nothing is left to do.
 [[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "morvel_console_guest_agent: %s (%s)\n", why.c_str(),
-               std::strerror(errno));
+  std::fprintf(stderr, "morvel_console_guest_agent: %s (%s)\n", why.c_str(), std::strerror(errno));
   std::_Exit(1);
 }
 
@@ -90,39 +89,39 @@ class Agent {
 
  private:
   void Carry(char command, int vt) {
-      switch (command) {
-        case 'O': {
-          const int rows = ReadU16();
-          const int columns = ReadU16();
-          Open(vt, rows, columns);
-          Answer("open");
-          break;
-        }
-        case 'D': {
-          std::string bytes(ReadU32(), '\0');
-          Read(bytes.data(), bytes.size());
-          if (terminals_[vt] >= 0) WriteAll(terminals_[vt], bytes);
-          break;
-        }
-        case 'C':
-          Answer(WriteScreenDump(Capture(vt)));
-          break;
-        case 'Z': {
-          const int rows = ReadU16();
-          const int columns = ReadU16();
-          Resize(vt, rows, columns);
-          const Screenshot shot = Capture(vt);
-          Answer("size " + std::to_string(shot.rows) + " " + std::to_string(shot.columns));
-          break;
-        }
-        case 'X':
-          if (terminals_[vt] >= 0) ::close(terminals_[vt]);
-          terminals_[vt] = -1;
-          Answer("closed");
-          break;
-        default:
-          Fail("unknown command");
+    switch (command) {
+      case 'O': {
+        const int rows = ReadU16();
+        const int columns = ReadU16();
+        Open(vt, rows, columns);
+        Answer("open");
+        break;
       }
+      case 'D': {
+        std::string bytes(ReadU32(), '\0');
+        Read(bytes.data(), bytes.size());
+        if (terminals_[vt] >= 0) WriteAll(terminals_[vt], bytes);
+        break;
+      }
+      case 'C':
+        Answer(WriteScreenDump(Capture(vt)));
+        break;
+      case 'Z': {
+        const int rows = ReadU16();
+        const int columns = ReadU16();
+        Resize(vt, rows, columns);
+        const Screenshot shot = Capture(vt);
+        Answer("size " + std::to_string(shot.rows) + " " + std::to_string(shot.columns));
+        break;
+      }
+      case 'X':
+        if (terminals_[vt] >= 0) ::close(terminals_[vt]);
+        terminals_[vt] = -1;
+        Answer("closed");
+        break;
+      default:
+        Fail("unknown command");
+    }
   }
 
   void Read(char* into, std::size_t length) {
@@ -171,7 +170,9 @@ class Agent {
       ::cfmakeraw(&modes);
       ::tcsetattr(terminals_[vt], TCSANOW, &modes);
     }
-    WriteAll(terminals_[vt], "\x1b" "c");
+    WriteAll(terminals_[vt],
+             "\x1b"
+             "c");
     Resize(vt, rows, columns);
     // The first read of vcsu makes the console keep each cell's character
     // as written from then on.
@@ -233,7 +234,8 @@ class Agent {
     const int rows = attributes[0];
     const int columns = attributes[1];
     const auto cells = static_cast<std::size_t>(rows * columns);
-    if (attributes.size() < 4 + 2 * cells || characters.size() < 4 * cells) throw Refusal("vcs too short");
+    if (attributes.size() < 4 + 2 * cells || characters.size() < 4 * cells)
+      throw Refusal("vcs too short");
     Screenshot shot(rows, columns);
     shot.cursorColumn = attributes[2];
     shot.cursorRow = attributes[3];

@@ -71,7 +71,8 @@ class KittyBackend : public Backend {
         directory_(Workspace::Get().NewPath("kitty")),
         socket_(directory_ + "/socket") {
     const std::string program = RequireProgram("kitty", "kitty");
-    if (::mkdir(directory_.c_str(), 0700) != 0) throw EmulatorError("kitty: cannot make " + directory_);
+    if (::mkdir(directory_.c_str(), 0700) != 0)
+      throw EmulatorError("kitty: cannot make " + directory_);
     SpawnOptions options;
     options.env = EnvironmentWith({{"DISPLAY", SharedXvfbDisplay().Name()},
                                    {"LIBGL_ALWAYS_SOFTWARE", "1"},
@@ -118,7 +119,8 @@ class KittyBackend : public Backend {
       agent_.AwaitSize(rows, columns, deadline, [&] { AskForSize(rows, columns, deadline); });
     } catch (const EmulatorError& error) {
       End();
-      throw EmulatorError(std::string(error.what()) + "; kitty said: " + TailOf(directory_ + ".log"));
+      throw EmulatorError(std::string(error.what()) +
+                          "; kitty said: " + TailOf(directory_ + ".log"));
     }
   }
 
@@ -128,8 +130,8 @@ class KittyBackend : public Backend {
 
   Screenshot Capture(Deadline deadline) override {
     agent_.Sync(agent::kSyncPlain, deadline);
-    const std::string payload = "{\"kitten\":\"" + std::string(MORVEL_KITTY_KITTEN_PATH) +
-                                "\",\"args\":[],\"match\":null}";
+    const std::string payload =
+        "{\"kitten\":\"" + std::string(MORVEL_KITTY_KITTEN_PATH) + "\",\"args\":[],\"match\":null}";
     Screenshot shot = ReadScreenDump(Remote("kitten", payload, deadline), "kitty");
     if (shot.rows != rows_ || shot.columns != columns_) {
       throw EmulatorError("kitty: the kitten read " + std::to_string(shot.columns) + "x" +
@@ -164,9 +166,9 @@ class KittyBackend : public Backend {
   // One remote control command and kitty's answer: the data it returned.
   std::string Remote(const std::string& command, const std::string& payload, Deadline deadline) {
     const int fd = Connect(deadline);
-    const std::string message = "\x1bP@kitty-cmd{\"cmd\":\"" + command + "\",\"version\":" +
-                                kVersion + ",\"no_response\":false,\"payload\":" + payload +
-                                "}\x1b\\";
+    const std::string message = "\x1bP@kitty-cmd{\"cmd\":\"" + command +
+                                "\",\"version\":" + kVersion +
+                                ",\"no_response\":false,\"payload\":" + payload + "}\x1b\\";
     std::string_view rest = message;
     std::string answer;
     try {
@@ -203,12 +205,14 @@ class KittyBackend : public Backend {
   int Connect(Deadline deadline) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (socket_.size() >= sizeof address.sun_path) throw EmulatorError("kitty: socket path too long");
+    if (socket_.size() >= sizeof address.sun_path)
+      throw EmulatorError("kitty: socket path too long");
     std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
     for (;;) {
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) throw EmulatorError("kitty: socket failed");
-      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+      if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+        return fd;
       ::close(fd);
       if (Clock::now() >= deadline) throw EmulatorError("kitty: its remote control never opened");
       std::this_thread::sleep_for(Millis(20));

@@ -19,8 +19,8 @@ class LinuxConsoleBackend : public Backend {
   LinuxConsoleBackend(int rows, int columns, Deadline deadline)
       : machine_(LinuxConsoleMachine::Get()), terminal_(machine_.Claim()) {
     try {
-      const std::string answer = machine_.Exchange(Command('O', rows, columns), deadline,
-                                                   "the virtual terminal to open");
+      const std::string answer =
+          machine_.Exchange(Command('O', rows, columns), deadline, "the virtual terminal to open");
       if (answer != "open") throw EmulatorError("linux-console: the agent said \"" + answer + "\"");
       rows_ = rows;
       columns_ = columns;
@@ -53,8 +53,8 @@ class LinuxConsoleBackend : public Backend {
   }
 
   Screenshot Capture(Deadline deadline) override {
-    Screenshot shot = ReadScreenDump(machine_.Exchange(Command('C'), deadline, "the screen"),
-                                     "linux-console");
+    Screenshot shot =
+        ReadScreenDump(machine_.Exchange(Command('C'), deadline, "the screen"), "linux-console");
     if (shot.rows != rows_ || shot.columns != columns_) {
       throw EmulatorError("linux-console: the screen has " + std::to_string(shot.columns) + "x" +
                           std::to_string(shot.rows) + " cells, not " + std::to_string(columns_) +

@@ -114,9 +114,7 @@ std::string StaticBusybox() {
 class Cpio {
  public:
   void Directory(const std::string& name) { Entry(name, 040755, "", 0, 0); }
-  void File(const std::string& name, const std::string& data) {
-    Entry(name, 0100755, data, 0, 0);
-  }
+  void File(const std::string& name, const std::string& data) { Entry(name, 0100755, data, 0, 0); }
   void CharacterDevice(const std::string& name, unsigned major, unsigned minor) {
     Entry(name, 020600, "", major, minor);
   }

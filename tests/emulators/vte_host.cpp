@@ -64,8 +64,7 @@ char32_t TakeCodePoint(std::string_view& text) {
 
 class Host {
  public:
-  Host(int commands, int answers, int rows, int columns)
-      : commands_(commands), answers_(answers) {
+  Host(int commands, int answers, int rows, int columns) : commands_(commands), answers_(answers) {
     window_ = gtk_offscreen_window_new();
     widget_ = vte_terminal_new();
     terminal_ = VTE_TERMINAL(widget_);
@@ -223,8 +222,8 @@ class Host {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     GArray* attributes = g_array_new(FALSE, FALSE, sizeof(VteCharAttributes));
     for (int r = 0; r < rows; ++r) {
-      char* text = vte_terminal_get_text_range(terminal_, top + r, 0, top + r, columns,
-                                               nullptr, nullptr, attributes);
+      char* text = vte_terminal_get_text_range(terminal_, top + r, 0, top + r, columns, nullptr,
+                                               nullptr, attributes);
       std::string_view rest = text != nullptr ? text : "";
       const std::string_view all = rest;
       while (!rest.empty()) {
