@@ -12,6 +12,9 @@
 //   'Z' rows, columns: the new size, answered "size <rows> <columns>"
 //   'X' the terminal let go, answered "closed"
 //
+// A command that cannot be carried out (a size the console refuses) is
+// answered "error <why>"; only a broken serial line ends the agent.
+//
 // Each terminal is held open in raw mode, without output processing, so that
 // the bytes reach the console untouched, and resized as stty resizes it
 // (TIOCSWINSZ). A write to a console is drawn by the time it returns.

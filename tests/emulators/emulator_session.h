@@ -1,19 +1,22 @@
 #pragma once
 
-// The same bytes into four terminal emulators, and what each then shows.
+// The same bytes into seven terminal emulators, and what each then shows.
 //
 //   EmulatorSession tmux(EmulatorKind::Tmux, 25, 80);
 //   tmux.Feed(bytes);
 //   Screenshot shot = tmux.Capture();
 //
-// libvterm runs in this process; tmux, GNU screen (inside a tmux pane) and
-// xterm (on an Xvfb display) run a small agent of ours as their program,
-// which writes the bytes to its terminal exactly as given. Each starts from
-// a screen full of junk letters in the default colours, so that a clear the
-// bytes miss shows, in a UTF-8 locale, with TERM as the emulator sets it and
-// its settings its own (GNU screen with its built-in defaults: no screenrc).
-// The servers (one tmux, one Xvfb) are started at first use, shared by the
-// sessions of the process and ended with it.
+// libvterm runs in this process; tmux, GNU screen (inside a tmux pane),
+// xterm (on an Xvfb display of its own) and kitty (on a shared one) run a
+// small agent of ours as their program, which writes the bytes to its
+// terminal exactly as given; VTE's widget is held by a host program of ours
+// that feeds them to it; the Linux console gets them from an agent in its
+// machine (linux_console_machine.h). Each starts from a screen full of junk
+// letters in the default colours, so that a clear the bytes miss shows, in
+// a UTF-8 locale, with TERM as the emulator sets it and its settings its own
+// (GNU screen with its built-in defaults: no screenrc). The servers (one
+// tmux, the shared Xvfb, the console's machine) are started at first use,
+// shared by the sessions of the process and ended with it.
 //
 // A missing emulator, or one that does not answer in time, throws
 // EmulatorError: never a reason to skip.
@@ -41,8 +44,10 @@ inline constexpr std::array<EmulatorKind, 7> kAllEmulators = {
 std::string_view EmulatorName(EmulatorKind kind);
 std::optional<EmulatorKind> EmulatorNamed(std::string_view name);
 
-// Whether an erase, an insertion or a scroll fills with the current
-// background (bce). GNU screen's defbce is off by default; the rest do.
+// Whether an erase or an insertion of characters fills with the current
+// background (bce). GNU screen's defbce is off by default; the rest do, but
+// kitty not for the rows a scroll or an inserted line brings in
+// (known_disagreements_test.cpp).
 bool HasBackColourErase(EmulatorKind kind);
 
 // `shot` in the terms `kind` can show it in, for comparing with what it

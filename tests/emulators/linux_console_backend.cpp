@@ -1,6 +1,7 @@
 // The Linux console: a virtual terminal of the process's console machine
 // (linux_console_machine.h), written to and read by the agent in it.
 
+#include <algorithm>
 #include <string>
 
 #include "backend.h"
@@ -9,6 +10,8 @@
 
 namespace morvel::emulators {
 namespace {
+
+constexpr Millis kOpenDeadline{10000};
 
 void AppendLittleEndian(std::string& frame, unsigned long value, int bytes) {
   for (int i = 0; i < bytes; ++i) frame += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -19,8 +22,10 @@ class LinuxConsoleBackend : public Backend {
   LinuxConsoleBackend(int rows, int columns, Deadline deadline)
       : machine_(LinuxConsoleMachine::Get()), terminal_(machine_.Claim()) {
     try {
+      // The machine's boot has a deadline of its own.
       const std::string answer =
-          machine_.Exchange(Command('O', rows, columns), deadline, "the virtual terminal to open");
+          machine_.Exchange(Command('O', rows, columns), std::max(deadline, After(kOpenDeadline)),
+                            "the virtual terminal to open");
       if (answer != "open") throw EmulatorError("linux-console: the agent said \"" + answer + "\"");
       rows_ = rows;
       columns_ = columns;

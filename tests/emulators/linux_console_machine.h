@@ -9,7 +9,10 @@
 //
 // KVM is tried, and QEMU's own emulation (TCG) at the same time: some hosts
 // give a /dev/kvm that cannot boot the kernel, and the first machine to
-// come up is kept.
+// come up is kept. The kernel is booted as a BIOS would boot it, so that the
+// console is the VGA text console, whose cursor the agent can read from the
+// VGA's registers: it takes sizes up to 80x25 with an even number of
+// columns, and refuses others.
 
 #include <sys/types.h>
 
