@@ -45,28 +45,36 @@ void WritePercentAxis(Chart& chart, int plotRows) {
   }
 }
 
-// Where the dates go: a label at the first column of each year (every
-// `step` years), or of each month for a span under two years, so that the
-// labels never touch. Each is written from its column on.
+// Where the dates go: a label at the column where each year that is a
+// multiple of `step` begins, or each such month for a span under two years,
+// written from that column on. A column stands for a stretch of weeks, so a
+// label stands where the stretch that holds its date begins.
 struct DateLabel {
   int column;
   std::string text;
 };
 
+std::string FourDigits(int value) {
+  std::string text = std::to_string(value);
+  return std::string(text.size() < 4 ? 4 - text.size() : 0, '0') + text;
+}
+
 std::vector<DateLabel> LabelsEvery(std::span<const ModelRow> weeks, int width, bool byYear,
                                    int step) {
   std::vector<DateLabel> labels;
-  std::optional<int> shown;  // the year, or the month count, of the last column
+  std::optional<int> previous;  // the period of the column before, in steps
   for (int column = 0; column < width; ++column) {
-    const Day friday = weeks[WeeksOfColumn(weeks.size(), column, width).first].week.friday;
-    const YearMonth date = YearMonthOf(friday);
-    const int period = byYear ? date.year : date.year * 12 + (date.month - 1);
-    const bool starts = shown && period != *shown;
-    shown = period;
+    const WeekSpan span = WeeksOfColumn(weeks.size(), column, width);
+    const YearMonth date = YearMonthOf(weeks[span.end - 1].week.friday);
+    const int months = date.year * 12 + (date.month - 1);
+    const int period = (byYear ? date.year : months) / step;
+    const bool starts = previous && period != *previous;
+    previous = period;
     if (!starts) continue;
-    const int unit = byYear ? date.year : date.month - 1;
-    if (unit % step != 0) continue;
-    std::string text = IsoDate(friday).substr(0, byYear ? 4 : 7);
+    const int start = period * step;  // the year, or the month count, labelled
+    std::string text = byYear ? FourDigits(start)
+                              : FourDigits(start / 12) + "-" + (start % 12 < 9 ? "0" : "") +
+                                    std::to_string(start % 12 + 1);
     labels.push_back({column, std::move(text)});
   }
   return labels;
@@ -90,6 +98,11 @@ std::vector<DateLabel> DateLabels(std::span<const ModelRow> weeks, int width) {
       byYear ? std::span<const int>(kYearSteps) : std::span<const int>(kMonthSteps);
   for (const int step : steps) {
     std::vector<DateLabel> labels = LabelsEvery(weeks, width, byYear, step);
+    // A label too close to the right edge is left out rather than cut.
+    while (!labels.empty() &&
+           labels.back().column + static_cast<int>(labels.back().text.size()) > width) {
+      labels.pop_back();
+    }
     if (LabelsFit(labels, width)) return labels;
   }
   return {};

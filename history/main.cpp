@@ -101,8 +101,8 @@ std::string FindChartTerminal(ChartTerminal& terminal) {
   const char* type = std::getenv("TERM");
   terminal.caps = morvel::console::TerminalCapabilities::Load(type != nullptr ? type : "");
   if (!terminal.caps.Addressable()) {
-    return "--plot needs a terminal that can address the cursor; TERM=" +
-           std::string(type != nullptr ? type : "") + " cannot";
+    return "--plot needs a terminal that can address the cursor (TERM=" +
+           std::string(type != nullptr ? type : "") + ")";
   }
   winsize window{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0) {

@@ -34,8 +34,11 @@ std::string DrawPicture(const TerminalCapabilities& caps, const Picture& picture
       }
       out += cell.glyph >= 0x20 && cell.glyph < 0x7F ? cell.glyph : '?';
     }
+    // Each row ends in the terminal's own colours, so that nothing of a
+    // colour is carried by a move.
+    if (current >= 0) out += caps.plain;
+    current = -1;
   }
-  if (current >= 0) out += caps.plain;
   out += Expand(caps.cursorAddress, picture.rows, 0);
   // Without a clear, what was below the picture is erased where the entry
   // can; the cursor stays at the start of that row.
