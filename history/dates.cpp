@@ -1,5 +1,7 @@
 #include "history/dates.h"
 
+#include <cstdio>
+
 namespace morvel::history {
 namespace {
 
@@ -61,15 +63,6 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
   return true;
 }
 
-void AppendDigits(std::string& out, unsigned value, int count) {
-  char digits[4];
-  for (int i = count - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits, static_cast<std::size_t>(count));
-}
-
 }  // namespace
 
 std::optional<Day> ParseIsoDate(std::string_view text) {
@@ -90,15 +83,10 @@ void AppendIsoDate(std::string& out, Day day) {
   const Civil civil = CivilFromDays(day);
   // Years outside 0000-9999 never come from a parsed date; they are shown
   // with the digits they have rather than cut.
-  if (civil.year < 0 || civil.year > 9999) {
-    out += std::to_string(civil.year);
-  } else {
-    AppendDigits(out, static_cast<unsigned>(civil.year), 4);
-  }
-  out += '-';
-  AppendDigits(out, civil.month, 2);
-  out += '-';
-  AppendDigits(out, civil.day, 2);
+  char text[32];
+  const int length =
+      std::snprintf(text, sizeof text, "%04d-%02u-%02u", civil.year, civil.month, civil.day);
+  out.append(text, static_cast<std::size_t>(length));
 }
 
 std::string IsoDate(Day day) {

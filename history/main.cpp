@@ -64,11 +64,14 @@ int WriteAll(std::string_view bytes) {
   return 0;
 }
 
-int WriteCsv(const std::vector<ModelRow>& rows) {
+// The table, each week's figures evaluated as it is written: the models
+// cannot fault on rates within the range a series is read with, so nothing
+// can stop the table half-way but standard output itself.
+int WriteCsv(const std::vector<WeekAverages>& weeks) {
   std::string out = kCsvHeader;
   out.reserve(kWriteSize + 128);
-  for (const ModelRow& row : rows) {
-    AppendCsvRow(out, row);
+  for (const WeekAverages& week : weeks) {
+    AppendCsvRow(out, EvaluateModels(week));
     if (out.size() >= kWriteSize) {
       if (const int error = WriteAll(out); error != 0) {
         return Failure(std::string("standard output: ") + std::strerror(error));
@@ -138,7 +141,10 @@ int InkColour(Ink ink) {
   return -1;
 }
 
-int DrawChart(const ChartTerminal& terminal, const std::vector<ModelRow>& rows) {
+int DrawChart(const ChartTerminal& terminal, const std::vector<WeekAverages>& weeks) {
+  std::vector<ModelRow> rows;
+  rows.reserve(weeks.size());
+  for (const WeekAverages& week : weeks) rows.push_back(EvaluateModels(week));
   const Chart chart = LayOutChart(rows, terminal.rows - 1, terminal.columns);
   morvel::console::Picture picture;
   picture.rows = chart.rows;
@@ -161,6 +167,23 @@ std::string Range(const HistoryOptions& options) {
   return range;
 }
 
+// The weeks asked for, from the three files read whole; the series are let
+// go once their averages are taken.
+std::vector<WeekAverages> AskedWeeks(const HistoryOptions& options) {
+  std::array<RateSeries, kRates> series;
+  for (std::size_t i = 0; i < series.size(); ++i) series[i] = ReadSeriesFile(options.files[i]);
+  std::vector<WeekAverages> all = WeeklyAverages(series);
+  const Day first = all.front().friday;
+  const Day last = all.back().friday;
+  std::vector<WeekAverages> weeks = WeeksWithin(std::move(all), options.from, options.to);
+  if (weeks.empty()) {
+    throw InputError({}, 0,
+                     "no week" + Range(options) + ": the weeks run from " + IsoDate(first) +
+                         " to " + IsoDate(last));
+  }
+  return weeks;
+}
+
 int Run(const HistoryOptions& options) {
   ChartTerminal terminal;
   if (options.plot) {
@@ -168,24 +191,14 @@ int Run(const HistoryOptions& options) {
       return UsageError(problem);
     }
   }
-  std::vector<ModelRow> rows;
   try {
-    std::array<RateSeries, kRates> series;
-    for (std::size_t i = 0; i < series.size(); ++i) series[i] = ReadSeriesFile(options.files[i]);
-    const std::vector<WeekAverages> all = WeeklyAverages(series);
-    const std::vector<WeekAverages> weeks = WeeksWithin(all, options.from, options.to);
-    if (weeks.empty()) {
-      return Failure("no week" + Range(options) + ": the weeks run from " +
-                     IsoDate(all.front().friday) + " to " + IsoDate(all.back().friday));
-    }
-    rows.reserve(weeks.size());
-    for (const WeekAverages& week : weeks) rows.push_back(EvaluateModels(week));
+    const std::vector<WeekAverages> weeks = AskedWeeks(options);
+    return options.plot ? DrawChart(terminal, weeks) : WriteCsv(weeks);
   } catch (const InputError& error) {
     return Failure(error.what());
   } catch (const morvel::Fault& fault) {
     return Failure(std::string(fault.message()) + " in the models");
   }
-  return options.plot ? DrawChart(terminal, rows) : WriteCsv(rows);
 }
 
 }  // namespace
