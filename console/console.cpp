@@ -310,18 +310,21 @@ struct Console::Impl {
     }
   }
 
-  std::optional<Key> PollKey() {
+  std::optional<Key> PollKey(milliseconds within) {
     ActOnBreak();
-    std::optional<Key> key = TakePolled();
+    std::optional<Key> key = TakePolled(within);
     if (key) RepaintBeforeAKey();
     return key;
   }
 
-  std::optional<Key> TakePolled() {
+  std::optional<Key> TakePolled(milliseconds within) {
+    const Clock::time_point deadline = Clock::now() + within;
     for (;;) {
       if (std::optional<Key> key = decoder.Take()) return key;
-      const std::optional<milliseconds> wait = EscapeWait();
-      const InputEvent event = NextEvent(wait ? *wait : kNoWait);
+      const std::optional<milliseconds> escape = EscapeWait();
+      const milliseconds left =
+          std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), kNoWait);
+      const InputEvent event = NextEvent(escape ? *escape : left);
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           Feed(event.bytes);
@@ -418,7 +421,7 @@ void Console::DiscardPendingKeys() {
 
 Key Console::WaitKey() { return impl_->WaitKey(); }
 
-std::optional<Key> Console::PollKey() { return impl_->PollKey(); }
+std::optional<Key> Console::PollKey(milliseconds within) { return impl_->PollKey(within); }
 
 void Console::BeginAnswerLine() {
   Impl& c = *impl_;

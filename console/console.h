@@ -6,6 +6,7 @@
 // endings after a fault or a break. No escape sequence leaves this layer's
 // interface: the dialogue speaks in items, keys and lines.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -56,15 +57,16 @@ class Console {
   // Brings the screen up to date and waits for a key; the break key throws
   // Break.
   Key WaitKey();
-  // A key that is already waiting, if any; never waits (beyond completing a
-  // sequence whose first bytes have arrived).
-  std::optional<Key> PollKey();
+  // A key that is already waiting, or that arrives within `within`, if any;
+  // waits no longer than that (beyond completing a sequence whose first
+  // bytes have arrived).
+  std::optional<Key> PollKey(std::chrono::milliseconds within = std::chrono::milliseconds{0});
 
   // The answer line: it starts at the cursor, runs on over the following rows
   // and scrolls the text area as it grows.
   void BeginAnswerLine();
   void ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape);
-  // Enter: the cursor goes to column 1 of the row below the one it is on
+  // Enter: the cursor goes to column 1 of the row below the line's last row
   // (the text area scrolls at its bottom row); a redirected standard output
   // receives the finished line and a line end.
   void EndAnswerLine(std::string_view line);

@@ -306,6 +306,7 @@ void Renderer::Start() {
 
 std::string Renderer::Update(const Screen& screen, int bells) {
   out_.clear();
+  labelRowShown_ = screen.labelRowShown();
   const int text = rows_ - 1;
   bool cleared = false;
   if (!started_) Start();
@@ -382,6 +383,17 @@ std::string Renderer::Update(const Screen& screen, int bells) {
 
 std::string Renderer::RestoreSequence() const {
   std::string out = caps_.plain;
+  if (started_ && labelRowShown_) {
+    // The label row is the program's: the shell finds that row blank, as it
+    // finds the rest of the screen it did not write.
+    out += controls_.address(rows_ - 1, 0);
+    if (!caps_.clearToEndOfLine.empty()) {
+      out += caps_.clearToEndOfLine;
+    } else {
+      // Never the last cell: a terminal that wraps at once would scroll.
+      out.append(static_cast<std::size_t>(std::max(columns_ - 1, 0)), ' ');
+    }
+  }
   if (started_) {
     if (regionRows_ > 0) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
     out += controls_.address(row_, column_);

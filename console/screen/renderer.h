@@ -64,8 +64,10 @@ class Renderer {
   // What to send so that the terminal shows `screen`; `bells` rings follow.
   std::string Update(const Screen& screen, int bells);
 
-  // The bytes that put the terminal back: plain attributes, no scroll region,
-  // the cursor where the output left it, the normal shape, visible.
+  // The bytes that put the terminal back: plain attributes, the label row
+  // taken off the screen, no scroll region, the cursor where the output left
+  // it, the normal shape, visible. Written on every way out and at a stop;
+  // the next update after a stop draws the label row again.
   std::string RestoreSequence() const;
 
  private:
@@ -115,6 +117,7 @@ class Renderer {
   bool wrapNext_ = false;  // a move was left to the pending wrap
   CursorShape shape_ = CursorShape::Overwrite;
   bool shapeSent_ = false;
+  bool labelRowShown_ = false;
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;
 };

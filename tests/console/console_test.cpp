@@ -347,8 +347,11 @@ TEST(ConsoleLabelRow, ToggledRowShowsOnTheLastRow) {
   Console console(d);
   console.ClearScreen();
   console.ToggleLabelRow();
-  console.Finish();
+  d.Type("x");
+  console.WaitKey();
   EXPECT_EQ(Rows(d)[5].substr(0, 4), "1  2");
+  console.Finish();
+  EXPECT_EQ(Rows(d)[5], "") << "the shell finds the row blank";
 }
 
 // What the display shows once `d.display` from `from` on is drawn on a

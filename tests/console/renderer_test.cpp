@@ -362,9 +362,10 @@ TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {
   EXPECT_EQ(rig.view.Cursor().row, 1);
   EXPECT_EQ(rig.view.Cursor().col, 7);
   EXPECT_TRUE(rig.view.cursorVisible);
+  EXPECT_EQ(rig.view.At(5, 0), U' ') << "the label row is taken off the screen";
   // With the scroll region gone, a line feed at the bottom moves the last row too.
-  rig.view.Feed("\x1b[6;1H\n");
-  EXPECT_EQ(rig.view.At(4, 0), U'1');
+  rig.view.Feed("\x1b[6;1Hz\n");
+  EXPECT_EQ(rig.view.At(4, 0), U'z');
 }
 
 TEST(RendererRedraw, HidesTheCursorWhileManyRowsChange) {
