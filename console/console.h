@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "console/keyboard/key.h"
+#include "console/screen/cursor_shape.h"
 #include "console/terminal/device.h"
 #include "fault/fault.h"
 
@@ -26,8 +27,6 @@ struct Break {};
 // Thrown when redirected keyboard input has been read to its end: the program
 // ends as at its normal end, writing nothing more.
 struct EndOfInput {};
-
-enum class CursorShape { Overwrite, Insert };
 
 class Screen;
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
+#include "console/screen/cursor_shape.h"
 #include "console/screen/renderer.h"
 
 namespace morvel::console {

@@ -38,9 +38,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
+#include "console/screen/cursor_shape.h"
 #include "console/screen/screen.h"
 
 namespace morvel::console {

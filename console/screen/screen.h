@@ -35,7 +35,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/screen/cursor_shape.h"
 #include "console/terminal/device.h"
 
 namespace morvel::console {
