@@ -7,7 +7,7 @@ LineDisplay::LineDisplay(Device& device, const TerminalCapabilities& caps)
 
 void LineDisplay::Clear() {
   screen_.Clear();
-  pending_ += caps_.clearScreen;
+  answer_.Queue(caps_.clearScreen);
 }
 
 void LineDisplay::BeginAnswerLine() {
@@ -15,32 +15,26 @@ void LineDisplay::BeginAnswerLine() {
   const Cell* row = screen_.row(screen_.cursorRow());
   std::string before;
   for (int i = 0; i < screen_.cursorColumn(); ++i) before += static_cast<char>(row[i].ch);
-  answer_.BeginAfter(before, pending_);
+  answer_.BeginAfter(before);
 }
 
 void LineDisplay::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) {
-  answer_.Show(line, cursor, shape, pending_);
+  answer_.Show(line, cursor, shape);
 }
 
 void LineDisplay::EndAnswerLine(std::string_view line) {
   // The line is on the terminal already; the model follows the column.
-  answer_.End(pending_);
+  answer_.End();
   screen_.Write(line);
   screen_.LineEnd();
 }
 
-void LineDisplay::Flush(int bells) {
-  for (; bells > 0; --bells) pending_ += caps_.bell;
-  if (pending_.empty()) return;
-  device_.WriteDisplay(pending_);
-  pending_.clear();
-  device_.SetRestoreSequence(answer_.RestoreSequence());
-}
+void LineDisplay::Flush(int bells) { answer_.Flush(device_, bells); }
 
 void LineDisplay::Repaint(bool afterStop) {
   // The output goes to this terminal: its width is the fit check's.
   screen_.Resize(device_.Size());
-  answer_.Redraw(device_.Size().columns, afterStop, pending_);
+  answer_.Redraw(device_.Size().columns, afterStop);
   Flush(0);
 }
 

@@ -5,8 +5,6 @@
 // where it stands, in order with the rest, with nothing but the controls the
 // terminal's entry names.
 
-#include <string>
-
 #include "console/display/inline_answer.h"
 #include "console/display/stream_display.h"
 
@@ -25,10 +23,9 @@ class LineDisplay final : public StreamDisplay {
   void Restore() override;
 
  private:
-  void Emit(std::string_view bytes) override { pending_ += bytes; }
+  void Emit(std::string_view bytes) override { answer_.Queue(bytes); }
 
   InlineAnswer answer_;
-  std::string pending_;  // for the terminal, not yet written
 };
 
 }  // namespace morvel::console

@@ -18,30 +18,24 @@ RedirectedWithAnswerLine::RedirectedWithAnswerLine(Device& device, const Termina
 
 void RedirectedWithAnswerLine::BeginAnswerLine() {
   // The question went to the output: the line has its row to itself.
-  answer_.Begin(pending_);
+  answer_.Begin();
 }
 
 void RedirectedWithAnswerLine::ShowAnswerLine(std::string_view line, std::size_t cursor,
                                               CursorShape shape) {
-  answer_.Show(line, cursor, shape, pending_);
+  answer_.Show(line, cursor, shape);
 }
 
 void RedirectedWithAnswerLine::EndAnswerLine(std::string_view line) {
-  answer_.End(pending_);
+  answer_.End();
   RedirectedDisplay::EndAnswerLine(line);
 }
 
-void RedirectedWithAnswerLine::Flush(int bells) {
-  for (; bells > 0; --bells) pending_ += caps_.bell;
-  if (pending_.empty()) return;
-  device_.WriteDisplay(pending_);
-  pending_.clear();
-  device_.SetRestoreSequence(answer_.RestoreSequence());
-}
+void RedirectedWithAnswerLine::Flush(int bells) { answer_.Flush(device_, bells); }
 
 void RedirectedWithAnswerLine::Repaint(bool afterStop) {
   // The output keeps the width of its fit check; only the line is redrawn.
-  answer_.Redraw(device_.Size().columns, afterStop, pending_);
+  answer_.Redraw(device_.Size().columns, afterStop);
   Flush(0);
 }
 

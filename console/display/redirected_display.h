@@ -5,8 +5,6 @@
 // keyboard is a terminal, the answer line is edited on that terminal, alone
 // on its row; otherwise nothing is drawn anywhere.
 
-#include <string>
-
 #include "console/display/inline_answer.h"
 #include "console/display/stream_display.h"
 
@@ -42,7 +40,6 @@ class RedirectedWithAnswerLine final : public RedirectedDisplay {
 
  private:
   InlineAnswer answer_;
-  std::string pending_;  // for the terminal, not yet written
 };
 
 }  // namespace morvel::console
