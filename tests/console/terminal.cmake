@@ -18,3 +18,11 @@ target_compile_definitions(terminal_test PRIVATE
 target_link_libraries(terminal_test PRIVATE GTest::gtest_main util)
 add_dependencies(terminal_test terminal_probe)
 gtest_discover_tests(terminal_test)
+
+# Which signals are caught, in the test's own process.
+add_executable(signals_test ${CMAKE_CURRENT_LIST_DIR}/signals_test.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/signals.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp)
+target_include_directories(signals_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(signals_test PRIVATE GTest::gtest_main)
+gtest_discover_tests(signals_test)
