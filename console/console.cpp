@@ -57,6 +57,13 @@ Drawing DrawingFor(const Device& device, const TerminalCapabilities& caps) {
   return device.HasDisplay() ? Drawing::AnswerLineOnly : Drawing::Nothing;
 }
 
+// A terminal without cursor addressing (a dumb terminal, an editor's shell
+// buffer) sends a line feed for Return: there it is Enter.
+Key AsTyped(Key key, const TerminalCapabilities& caps) {
+  if (!caps.Addressable() && key == Key::Char(kLineFeed)) return Key::Char(kEnter);
+  return key;
+}
+
 }  // namespace
 
 struct Console::Impl {
@@ -416,9 +423,13 @@ void Console::DiscardPendingKeys() {
   if (impl_->Discard()) throw Break{};
 }
 
-Key Console::WaitKey() { return impl_->WaitKey(); }
+Key Console::WaitKey() { return AsTyped(impl_->WaitKey(), impl_->caps); }
 
-std::optional<Key> Console::PollKey() { return impl_->PollKey(); }
+std::optional<Key> Console::PollKey() {
+  std::optional<Key> key = impl_->PollKey();
+  if (key) key = AsTyped(*key, impl_->caps);
+  return key;
+}
 
 void Console::BeginAnswerLine() {
   Impl& c = *impl_;
