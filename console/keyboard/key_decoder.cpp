@@ -62,11 +62,12 @@
 //         its string in one go): a first byte of a terminator held then goes with it.
 //     An introducer with nothing after it when the keyboard goes idle for kEscapeTimeout
 //     is the key it always was: ESC ] Alt+], ESC P Alt+P, ESC _ Alt+_, ESC ^ Alt+^, ESC X
-//     Alt+X; the C1 form alone gives nothing.
+//     Alt+X (typed with more keys right behind it, within the timeout, it opens a string
+//     as a terminal's would); the C1 form alone gives nothing.
 //   X10 mouse reports: ESC [ M and the three bytes after it, each 0x20 or above (a byte
 //     below breaks the report off and is decoded afresh; at the timeout the report so far
 //     is dropped).
-//   CSI reports and replies (as keys.IsTerminalReport says):
+//   CSI reports and replies (as keys::IsTerminalReport says):
 //     CSI < ... M, CSI < ... m     SGR mouse reports; any CSI with a private marker
 //                                  (< = > ?) first: device attributes CSI ? ... c and
 //                                  CSI > ... c, mode and extended cursor reports
