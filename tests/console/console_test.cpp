@@ -376,8 +376,11 @@ TEST(ConsoleLabelRow, ToggledRowShowsOnTheLastRow) {
   Console console(d);
   console.ClearScreen();
   console.ToggleLabelRow();
-  console.Finish();
+  d.Type("x");
+  console.WaitKey();
   EXPECT_EQ(Rows(d)[5].substr(0, 4), "1  2");
+  console.Finish();
+  EXPECT_EQ(Rows(d)[5], "") << "the shell finds the row blank";
 }
 
 // What the display shows once `d.display` from `from` on is drawn on a
@@ -412,8 +415,8 @@ TEST(ConsoleResize, ABurstOfResizesIsOneRepaintAtTheLastSizeBeforeTheNextKey) {
   ASSERT_EQ(Clears(d), 2) << "the first screen, and one repaint";
   const std::size_t repaint = d.display.rfind("\x1b[2J");
   const std::vector<std::string> rows = RowsAfter(d, repaint, {8, 20});
-  EXPECT_EQ(rows[0], "ENTER RATE (%) [ 5 ]") << "cut at the new width";
-  EXPECT_EQ(rows[1], "12345") << "the line on the rows it needs";
+  EXPECT_EQ(rows[0], "ENTER RATE (%) [ 5 ]") << "wrapped at the new width";
+  EXPECT_EQ(rows[1], " ? 12345") << "the rest of the question, and the line";
   EXPECT_NE(d.display.substr(repaint).find("\x1b[2 q"), std::string::npos) << "its shape too";
   EXPECT_NE(d.display.find("\x1b[1;7r"), std::string::npos) << "the new text area";
   EXPECT_NE(d.restore.find("\x1b[1;8r"), std::string::npos);
