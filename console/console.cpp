@@ -34,6 +34,13 @@ std::string CodePositionText(CodePosition where) {
   return text;
 }
 
+// A terminal without cursor addressing (a dumb terminal, an editor's shell
+// buffer) sends a line feed for Return: there it is Enter.
+Key AsTyped(Key key, const TerminalCapabilities& caps) {
+  if (!caps.Addressable() && key == Key::Char(kLineFeed)) return Key::Char(kEnter);
+  return key;
+}
+
 }  // namespace
 
 struct Console::Impl {
@@ -298,9 +305,13 @@ void Console::DiscardPendingKeys() {
   if (impl_->Discard()) throw Break{};
 }
 
-Key Console::WaitKey() { return impl_->WaitKey(); }
+Key Console::WaitKey() { return AsTyped(impl_->WaitKey(), impl_->caps); }
 
-std::optional<Key> Console::PollKey(milliseconds within) { return impl_->PollKey(within); }
+std::optional<Key> Console::PollKey(milliseconds within) {
+  std::optional<Key> key = impl_->PollKey(within);
+  if (key) key = AsTyped(*key, impl_->caps);
+  return key;
+}
 
 void Console::BeginAnswerLine() { impl_->display->BeginAnswerLine(); }
 

@@ -315,6 +315,35 @@ TEST(ConsoleKeys, ALoneEscIsAKeyAfterTheEscapeTimeout) {
   EXPECT_LE(*d.readTimeouts[1], kEscapeTimeout);
 }
 
+// A terminal without cursor addressing sends a line feed for Return; on any
+// other, Ctrl+J stays the key it is.
+TEST(ConsoleKeys, ALineFeedIsEnterOnlyWhereTheCursorCannotBeAddressed) {
+  const struct {
+    const char* type;
+    bool outputRedirected;
+    Key lineFeed;
+  } cases[] = {
+      {"dumb", false, Key::Char(kEnter)},
+      {"", false, Key::Char(kEnter)},
+      {"no-such-terminal", false, Key::Char(kEnter)},
+      {"dumb", true, Key::Char(kEnter)},
+      {"xterm-256color", false, Key::Char(kLineFeed)},
+      {"vt100", true, Key::Char(kLineFeed)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.outputRedirected ? ", output redirected" : ""));
+    FakeDevice d;
+    d.terminalType = c.type;
+    d.outputIsTerminal = !c.outputRedirected;
+    d.Type("4\n\n\r");
+    Console console(d);
+    EXPECT_EQ(console.WaitKey(), Key::Char('4'));
+    EXPECT_EQ(console.WaitKey(), c.lineFeed);
+    EXPECT_EQ(console.PollKey(), c.lineFeed);
+    EXPECT_EQ(console.WaitKey(), Key::Char(kEnter));
+  }
+}
+
 TEST(ConsoleKeys, BreakWhileWaitingAndPollingNeverWaits) {
   FakeDevice d;
   Console console(d);
