@@ -55,7 +55,7 @@ TEST(TypedAhead, KeysDuringARejectedAttemptReachTheNextOne) {
   ASSERT_TRUE(AwaitPrompt(*session, 23, kAgainQuestion));
   EXPECT_EQ(session->Row(19), ReportA(" 74.22")) << "the bill yield 5 was taken";
   EXPECT_EQ(session->Row(21), ReportB(" 51.89"));
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 // Keys sent together with the Enter that answers a question arrive before
@@ -168,7 +168,7 @@ TEST(LongLine, WrapsOverRowsAndScrollsTheTextArea) {
   // Enter goes to the row below the one the cursor is on.
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBondQuestion, "4.95")));
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 // A line that runs over two rows: the cursor keys cross the row boundary,
@@ -366,12 +366,12 @@ TEST(LabelRow, CtrlTTogglesTheLastRowWhichNeverScrolls) {
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBondQuestion, "4.95")));
   EXPECT_EQ(session->Row(24), labels) << session->Dump();
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 
   session->Type("<c-t>");
   ASSERT_TRUE(session->WaitFor([&] { return session->Row(24).empty(); })) << session->Dump();
   EXPECT_EQ(session->Cursor(), (CursorPos{23, 49}));
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 }  // namespace

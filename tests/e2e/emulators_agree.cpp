@@ -1,6 +1,8 @@
 #include "emulators_agree.h"
 
+#include <algorithm>
 #include <future>
+#include <utility>
 
 #include "terminfo.h"
 
@@ -96,6 +98,17 @@ bool PartsOnlyByTheFault(const Screenshot& live, const Screenshot& shown) {
   } catch (const emulators::EmulatorError& error) {
     return ::testing::AssertionFailure() << error.what();
   }
+  // A terminal whose window cannot have a size the session had cannot show
+  // the recording: no user of it sees that.
+  std::vector<std::pair<int, int>> sizes = {{session.Rows(), session.Columns()}};
+  for (const PtySession::ResizeMark& mark : session.Resizes()) {
+    sizes.emplace_back(mark.fromRows, mark.fromColumns);
+  }
+  std::erase_if(kinds, [&](EmulatorKind kind) {
+    return std::any_of(sizes.begin(), sizes.end(), [&](const auto& size) {
+      return !emulators::TakesSize(kind, size.first, size.second);
+    });
+  });
   std::vector<Screenshot> shots;
   try {
     shots = ReplayAll(kinds, session, transcript);

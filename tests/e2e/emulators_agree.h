@@ -9,7 +9,8 @@
 // A recording is replayed only into the emulators that its TERM is meant for
 // (EmulatorsHonouring): when the terminfo entry has background colour erase,
 // the program may rely on it, and GNU screen (which has none) is left out;
-// VTE, kitty and the console get the recordings made under their users' TERMs.
+// VTE, kitty and the console get the recordings made under their users' TERMs,
+// when their windows can have every size the session had (TakesSize).
 
 #include <gtest/gtest.h>
 
@@ -34,17 +35,6 @@ struct KnownFault {
   const char* term;
   const char* what;
 };
-
-// KNOWN FAULT: the rows a scroll brings in are counted as erased in the
-// current colour; kitty, under TERM=xterm-256color, fills them with the
-// default background (known_disagreements_test.cpp,
-// ScrolledInRowTakesTheBackground). Erasing such a row (el) before counting
-// its cells blank mends it; the tests marked with this then fail, and the
-// marks go.
-inline constexpr KnownFault kKittyScrolledInRowsNotErased{
-    emulators::EmulatorKind::Kitty, "xterm-256color",
-    "the rows a scroll brings in are not erased, and kitty fills them with the default "
-    "background"};
 
 // The session must keep its transcript from the start (SessionOptions'
 // keepTranscript, as StartMorvel does). Waits for the screen to be quiet

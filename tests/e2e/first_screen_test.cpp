@@ -131,7 +131,7 @@ TEST(Start, NarrowTerminalMovesItemsThatDoNotFit) {
       "",
   };
   EXPECT_EQ(session->RowRange(11, 24), pass);
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST(Passes, ModelTableTypedInOverFivePasses) {
     const int first = againRow - static_cast<int>(expected.size()) + 1;
     EXPECT_EQ(session->RowRange(first, againRow), expected);
     EXPECT_EQ(session->Row(24), "") << "the last row never scrolls";
-    if (i + 1 == passes.size()) ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+    if (i + 1 == passes.size()) ExpectEmulatorsAgree(*session);
 
     session->Type(pass.again + "<enter>");
     bill = pass.bill;
@@ -129,7 +129,7 @@ TEST(Passes, DefaultsOfTheNextPassInTheFreeNumberForm) {
   ASSERT_TRUE(AwaitPrompt(*session, 23, std::string(kBondQuestion) + " [-1.25 ] ? "));
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kFundsQuestion, "1E-08")));
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 // Other answers to the again-question that end the program.

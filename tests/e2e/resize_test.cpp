@@ -75,7 +75,7 @@ TEST_P(Resize, LargerWithTheLabelRowShownKeepsItOnTheLastRow) {
   for (int i = 0; i < 4; ++i) session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 28, kAgainQuestion)) << session->Dump();
   EXPECT_TRUE(session->Row(29).starts_with("1         2")) << session->Dump();
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 // Away and back: the scroll region is set again, so the text area still
@@ -97,7 +97,7 @@ TEST_P(Resize, AwayAndBackKeepsTheScrollRegion) {
   session->Type("<c-t>");
   ASSERT_TRUE(session->WaitForRowText(24, "")) << session->Dump();
   EXPECT_EQ(session->Row(23), Trimmed(kAgainQuestion));
-  ExpectEmulatorsAgree(*session, kKittyScrolledInRowsNotErased);
+  ExpectEmulatorsAgree(*session);
 }
 
 // Keys typed while the window is being dragged all reach the answer line.

@@ -44,7 +44,6 @@ struct Case {
   std::string keys;    // then typed one at a time
   // Given the screen as it was at the first question, before the keys.
   std::function<void(PtySession&, const std::vector<std::string>&)> check;
-  std::optional<KnownFault> fault = std::nullopt;
 };
 
 // An erase that must leave the answer line empty: its row shows what it did
@@ -71,8 +70,7 @@ const std::vector<Case>& Cases() {
        [](PtySession& s, const std::vector<std::string>&) {
          EXPECT_TRUE(IsLabelRow(s.Row(24))) << s.Dump();
          EXPECT_EQ(s.Row(23), Question(kBillQuestion, "4.55") + "123");
-       },
-       kKittyScrolledInRowsNotErased},
+       }},
       {"label row at the first question, 40 x 10", 10, 40, "", "<c-t>3",
        [](PtySession& s, const std::vector<std::string>&) {
          EXPECT_TRUE(IsLabelRow(s.Row(9))) << s.Dump();
@@ -89,13 +87,11 @@ const std::vector<Case>& Cases() {
        [](PtySession& s, const std::vector<std::string>&) {
          EXPECT_EQ(s.Row(24), "") << s.Dump();
          EXPECT_EQ(s.Row(23), Trimmed(kAgainQuestion)) << s.Dump();
-       },
-       kKittyScrolledInRowsNotErased},
+       }},
       // A line erased whose characters run to the last column: an insert
       // over more than half the rest of the row would leave some behind.
       {"31 characters to the last column, Esc", 25, 80, Letters(31), "<esc>", Erased},
-      {"10 characters at 20 columns, Esc", 25, 20, Letters(10), "<esc>", Erased,
-       kKittyScrolledInRowsNotErased},
+      {"10 characters at 20 columns, Esc", 25, 20, Letters(10), "<esc>", Erased},
       {"30 characters at 40 columns, Esc", 25, 40, Letters(30), "<esc>", Erased},
       {"200 characters, Ctrl+U", 25, 80, Letters(200), "<c-u>", Erased},
       {"200 characters, Home, Ctrl+E", 25, 80, Letters(200), "<home><c-e>", Erased},
@@ -150,7 +146,7 @@ TEST_P(SharedBehaviour, EveryTerminalShowsTheSameRightScreen) {
   ASSERT_TRUE(session->WaitQuiet(Millis(150)));
   c.check(*session, before);
   EXPECT_EQ(session->Bells(), 0);
-  ExpectEmulatorsAgree(*session, c.fault);
+  ExpectEmulatorsAgree(*session);
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, SharedBehaviour,

@@ -37,6 +37,18 @@ std::optional<EmulatorKind> EmulatorNamed(std::string_view name) {
 
 bool HasBackColourErase(EmulatorKind kind) { return kind != EmulatorKind::Screen; }
 
+bool TakesSize(EmulatorKind kind, int rows, int columns) {
+  switch (kind) {
+    case EmulatorKind::Vte:
+    case EmulatorKind::Kitty:
+      return columns >= 2;
+    case EmulatorKind::LinuxConsole:
+      return rows <= 25 && columns <= 80 && columns % 2 == 0;
+    default:
+      return true;
+  }
+}
+
 Screenshot AsShownBy(EmulatorKind kind, Screenshot shot) {
   if (kind != EmulatorKind::LinuxConsole) return shot;
   constexpr int kConsoleForeground = 7;

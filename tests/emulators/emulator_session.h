@@ -50,6 +50,12 @@ std::optional<EmulatorKind> EmulatorNamed(std::string_view name);
 // (known_disagreements_test.cpp).
 bool HasBackColourErase(EmulatorKind kind);
 
+// Whether a window of `kind` can be `rows` by `columns`: VTE's, and
+// kitty's when resized, two columns wide at least, the Linux console's VGA
+// text 80x25 at most with an even number of columns; the others take any
+// size.
+bool TakesSize(EmulatorKind kind, int rows, int columns);
+
 // `shot` in the terms `kind` can show it in, for comparing with what it
 // shows: the Linux console has no default colours of its own apart from
 // light grey on black, and shows reverse video as the two colours swapped.

@@ -1,7 +1,8 @@
 #pragma once
 
 // Real terminals beside the soak's libvterm: for each screen size a session
-// starts at (its home size) a tmux, a GNU screen, an xterm and a VTE session,
+// starts at (its home size) a tmux, a GNU screen, an xterm, a VTE and a
+// kitty session,
 // started when the size is first used and kept for the whole soak, fed the
 // program's bytes as they come, the way a terminal would see one program
 // after another, and resized with the program's terminal.
@@ -22,11 +23,9 @@ namespace morvel::soak {
 
 class LiveEmulators {
  public:
-  // Not kitty: under TERM=xterm-256color it shows a known fault of the
-  // program (e2e/emulators_agree.h, kKittyScrolledInRowsNotErased).
-  static constexpr std::array<emulators::EmulatorKind, 4> kKinds = {
+  static constexpr std::array<emulators::EmulatorKind, 5> kKinds = {
       emulators::EmulatorKind::Tmux, emulators::EmulatorKind::Screen,
-      emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte};
+      emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte, emulators::EmulatorKind::Kitty};
 
   using Size = std::pair<int, int>;  // rows, columns
 

@@ -4,10 +4,10 @@
 // as long as asked. After every burst, once the terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
-//       and so do a live tmux, VTE and GNU screen fed the same bytes
+//       and so do a live tmux, VTE, kitty and GNU screen fed the same bytes
 //       (screen only under the TERM without background colour erase, which
-//       it lacks, VTE only under xterm-256color, its users' TERM), and a
-//       live xterm at the end of each session;
+//       it lacks, VTE and kitty only under xterm-256color, their users'
+//       TERM), and a live xterm at the end of each session;
 //   (b) the bytes the program sent hold no control byte or sequence outside
 //       the renderer's vocabulary, so nothing typed reached the terminal raw;
 //   (c) the program still answers: a key that only beeps is drawn;
