@@ -60,30 +60,9 @@ std::vector<Screenshot> ReplayAll(const std::vector<EmulatorKind>& kinds, const 
   return shots;
 }
 
-// Whether `shown` parts from `live` only as `fault` does: in blank cells of
-// the default background where the live screen has a colour.
-bool PartsOnlyByTheFault(const Screenshot& live, const Screenshot& shown) {
-  if (live.cursorRow != shown.cursorRow || live.cursorColumn != shown.cursorColumn ||
-      live.cursorVisible != shown.cursorVisible) {
-    return false;
-  }
-  for (std::size_t i = 0; i < live.cells.size(); ++i) {
-    const emulators::Look& a = live.cells[i];
-    const emulators::Look& b = shown.cells[i];
-    if (a == b || (a.ch == b.ch && a.reverse == b.reverse && a.bg == b.bg &&
-                   (a.ch == U' ' || a.fg == b.fg))) {
-      continue;
-    }
-    const bool faulty = a.ch == U' ' && b.ch == U' ' && !a.reverse && !b.reverse &&
-                        a.bg != emulators::kDefaultColour && b.bg == emulators::kDefaultColour;
-    if (!faulty) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-::testing::AssertionResult EmulatorsAgree(PtySession& session, std::optional<KnownFault> fault) {
+::testing::AssertionResult EmulatorsAgree(PtySession& session) {
   session.WaitQuiet(kQuiet);
   const std::string transcript = session.Transcript();
   if (transcript.empty()) {
@@ -119,17 +98,6 @@ bool PartsOnlyByTheFault(const Screenshot& live, const Screenshot& shown) {
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const Screenshot meant = emulators::AsShownBy(kinds[i], live);
     const std::string diff = Diff(meant, shots[i], "live libvterm", EmulatorName(kinds[i]));
-    if (fault && fault->kind == kinds[i] && fault->term == term) {
-      if (diff.empty()) {
-        disagreements += std::string(EmulatorName(kinds[i])) +
-                         " no longer shows the known fault (" + fault->what +
-                         "): take its mark away from this test\n";
-      } else if (!PartsOnlyByTheFault(meant, shots[i])) {
-        disagreements += std::string(EmulatorName(kinds[i])) +
-                         " shows more than the known fault (" + fault->what + "):\n" + diff;
-      }
-      continue;
-    }
     if (!diff.empty()) {
       disagreements += std::string(EmulatorName(kinds[i])) +
                        " shows another screen than the live libvterm:\n" + diff;

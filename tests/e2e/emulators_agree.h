@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,28 +22,11 @@
 
 namespace morvel::e2e {
 
-// A fault of the program that one terminal shows under one TERM, since the
-// program relies there on what that terminal does not do. A test whose
-// recording shows it passes `fault`: that terminal must then part from the
-// live screen in that way alone (every differing cell a blank in the
-// terminal's default background where the live one has a colour), and the
-// test fails once it no longer does, so that the mark is taken away with
-// the fault.
-struct KnownFault {
-  emulators::EmulatorKind kind;
-  const char* term;
-  const char* what;
-};
-
 // The session must keep its transcript from the start (SessionOptions'
 // keepTranscript, as StartMorvel does). Waits for the screen to be quiet
 // first.
-::testing::AssertionResult EmulatorsAgree(PtySession& session,
-                                          std::optional<KnownFault> fault = std::nullopt);
+::testing::AssertionResult EmulatorsAgree(PtySession& session);
 
-inline void ExpectEmulatorsAgree(PtySession& session,
-                                 std::optional<KnownFault> fault = std::nullopt) {
-  EXPECT_TRUE(EmulatorsAgree(session, fault));
-}
+inline void ExpectEmulatorsAgree(PtySession& session) { EXPECT_TRUE(EmulatorsAgree(session)); }
 
 }  // namespace morvel::e2e
