@@ -162,10 +162,26 @@ struct Console::Impl {
   void Restore() {
     if (restored) return;
     restored = true;
+    EndOnARowStart();
+    Flush();
     if (drawing == Drawing::FullScreen) {
       device.WriteDisplay(renderer.RestoreSequence());
     } else if (drawing != Drawing::Nothing) {
       device.WriteDisplay(inlineLine.RestoreSequence());
+    }
+  }
+
+  // However the program ends, the shell's prompt that follows starts a row
+  // of its own on the terminal: a line end when the cursor stands within one.
+  void EndOnARowStart() {
+    if (drawing == Drawing::AnswerLineOnly && answering) {
+      // Broken off in the answer line: below its end, not in its middle.
+      inlineLine.Show(answerLine, answerLine.size(), answerShape, displayBytes);
+      inlineLine.End(displayBytes);
+      answering = false;
+    } else if ((drawing == Drawing::FullScreen || drawing == Drawing::Lines) &&
+               screen.cursorColumn() != 0) {
+      End();
     }
   }
 
