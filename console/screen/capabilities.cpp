@@ -1,5 +1,6 @@
 #include "console/screen/capabilities.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "console/screen/terminfo_entry.h"
@@ -23,6 +24,13 @@ TerminalCapabilities Teletype(std::string_view name) {
   caps.scrollForward = "\n";
   caps.bell = "\a";
   return caps;
+}
+
+// A user who sets NO_COLOR (to anything but nothing) wants no program to
+// choose colours: the terminal's own then, as where it has none.
+bool ColoursRefused() {
+  const char* refusal = std::getenv("NO_COLOR");
+  return refusal != nullptr && *refusal != '\0';
 }
 
 }  // namespace
@@ -90,8 +98,8 @@ TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
   caps.foreground = StringCapability("setaf");
   caps.background = StringCapability("setab");
   caps.reverse = StringCapability("rev");
-  caps.colours =
-      terminfo::Number("colors") >= 8 && !caps.foreground.empty() && !caps.background.empty();
+  caps.colours = terminfo::Number("colors") >= 8 && !caps.foreground.empty() &&
+                 !caps.background.empty() && !ColoursRefused();
 
   caps.hideCursor = StringCapability("civis");
   caps.normalCursor = StringCapability("cnorm");
