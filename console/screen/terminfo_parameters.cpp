@@ -1,0 +1,289 @@
+#include "console/screen/terminfo_parameters.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace morvel::console::terminfo {
+namespace {
+
+constexpr std::size_t kStackDepth = 20;
+
+// The stack holds numbers; a string pushed would only come from a string
+// parameter, which these controls never get.
+class Stack {
+ public:
+  void Push(int value) {
+    if (size_ < kStackDepth) values_[size_++] = value;
+  }
+  // 0 from an empty stack.
+  int Pop() { return size_ > 0 ? values_[--size_] : 0; }
+
+ private:
+  int values_[kStackDepth] = {};
+  std::size_t size_ = 0;
+};
+
+// Skips past the matching "%;" of the conditional being read, or, with
+// `orElse`, past its "%e" at the same depth if that comes first.
+std::size_t SkipConditional(std::string_view s, std::size_t at, bool orElse) {
+  int depth = 0;
+  while (at < s.size()) {
+    if (s[at] != '%' || at + 1 >= s.size()) {
+      ++at;
+      continue;
+    }
+    const char c = s[at + 1];
+    at += 2;
+    if (c == '?') {
+      ++depth;
+    } else if (c == ';') {
+      if (depth == 0) return at;
+      --depth;
+    } else if (c == 'e' && orElse && depth == 0) {
+      return at;
+    }
+  }
+  return at;
+}
+
+// A printf conversion of a number, "%[[:]flags][width[.precision]]d" and the
+// like: the part between the '%' and the conversion, read from `at`.
+struct Format {
+  std::string spec;  // "%-3", "%#", ...
+  std::size_t end = 0;
+};
+
+Format ReadFormat(std::string_view s, std::size_t at) {
+  Format format{"%", at};
+  bool minusAllowed = false;
+  bool dot = false;
+  std::size_t i = at;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == ':') {
+      minusAllowed = true;
+      ++i;
+    } else if (c == '#' || c == ' ' || (c == '-' && minusAllowed) || (c == '+' && minusAllowed)) {
+      format.spec += c;
+      ++i;
+    } else if (c == '.' && !dot) {
+      dot = true;
+      format.spec += c;
+      ++i;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      format.spec += c;
+      ++i;
+    } else {
+      break;
+    }
+  }
+  format.end = i;
+  return format;
+}
+
+int staticVariables[26] = {};
+
+}  // namespace
+
+void ForgetStaticVariables() {
+  for (int& variable : staticVariables) variable = 0;
+}
+
+std::string ExpandParameters(std::string_view s, const int* given, std::size_t count) {
+  int dynamicVariables[26] = {};
+  int parameters[kParameterCount] = {};
+  for (std::size_t i = 0; i < count && i < kParameterCount; ++i) parameters[i] = given[i];
+  Stack stack;
+  bool incremented = false;
+  std::string out;
+  out.reserve(s.size() + 8);
+  // A control that names no parameter (as termcap's did) takes them in
+  // order, one for each conversion, as if each had been pushed.
+  if (s.find("%p") == std::string_view::npos) {
+    std::size_t conversions = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+      if (s[i] != '%') continue;
+      const Format format = ReadFormat(s, i + 1);
+      if (format.end < s.size() &&
+          std::string_view("doxXsc").find(s[format.end]) != std::string_view::npos) {
+        ++conversions;
+      }
+      i = format.end;
+    }
+    for (std::size_t i = std::min(conversions, kParameterCount); i > 0; --i) {
+      stack.Push(parameters[i - 1]);
+    }
+  }
+
+  std::size_t at = 0;
+  while (at < s.size()) {
+    if (s[at] != '%') {
+      out += s[at++];
+      continue;
+    }
+    ++at;
+    if (at >= s.size()) break;
+    // A number's printf form first, which may begin with a flag or a digit.
+    const Format format = ReadFormat(s, at);
+    at = format.end;
+    if (at >= s.size()) break;
+    const char c = s[at++];
+    switch (c) {
+      case '%':
+        out += '%';
+        break;
+      case 'd':
+      case 'o':
+      case 'x':
+      case 'X': {
+        char text[64];
+        const std::string spec = format.spec + c;
+        const int n = std::snprintf(text, sizeof text, spec.c_str(), stack.Pop());
+        if (n > 0)
+          out.append(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1);
+        break;
+      }
+      case 's':
+        stack.Pop();  // a number: no string to write
+        break;
+      case 'c': {
+        const int value = stack.Pop();
+        out += value == 0 ? '\200' : static_cast<char>(value);
+        break;
+      }
+      case 'l':
+        stack.Pop();
+        stack.Push(0);
+        break;
+      case 'p':
+        if (at < s.size() && s[at] >= '1' && s[at] <= '9') stack.Push(parameters[s[at] - '1']);
+        if (at < s.size()) ++at;
+        break;
+      case 'P':
+      case 'g':
+        if (at < s.size()) {
+          const char name = s[at++];
+          int* variable = nullptr;
+          if (name >= 'a' && name <= 'z') variable = &dynamicVariables[name - 'a'];
+          if (name >= 'A' && name <= 'Z') variable = &staticVariables[name - 'A'];
+          if (variable != nullptr) {
+            if (c == 'P') {
+              *variable = stack.Pop();
+            } else {
+              stack.Push(*variable);
+            }
+          }
+        }
+        break;
+      case '\'':
+        if (at < s.size()) {
+          stack.Push(static_cast<unsigned char>(s[at]));
+          at += 1;
+          if (at < s.size() && s[at] == '\'') ++at;
+        }
+        break;
+      case '{': {
+        int number = 0;
+        while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) != 0) {
+          number = number * 10 + (s[at++] - '0');
+        }
+        stack.Push(number);
+        if (at < s.size() && s[at] == '}') ++at;
+        break;
+      }
+      case '+':
+      case '-':
+      case '*':
+      case '/':
+      case 'm':
+      case '&':
+      case '|':
+      case '^':
+      case '=':
+      case '<':
+      case '>':
+      case 'A':
+      case 'O': {
+        const int y = stack.Pop();
+        const int x = stack.Pop();
+        int result = 0;
+        switch (c) {
+          case '+':
+            result = static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(y));
+            break;
+          case '-':
+            result = static_cast<int>(static_cast<unsigned>(x) - static_cast<unsigned>(y));
+            break;
+          case '*':
+            result = static_cast<int>(static_cast<unsigned>(x) * static_cast<unsigned>(y));
+            break;
+          case '/':
+            result = y != 0 ? x / y : 0;
+            break;
+          case 'm':
+            result = y != 0 ? x % y : 0;
+            break;
+          case '&':
+            result = x & y;
+            break;
+          case '|':
+            result = x | y;
+            break;
+          case '^':
+            result = x ^ y;
+            break;
+          case '=':
+            result = x == y;
+            break;
+          case '<':
+            result = x < y;
+            break;
+          case '>':
+            result = x > y;
+            break;
+          case 'A':
+            result = x != 0 && y != 0;
+            break;
+          case 'O':
+            result = x != 0 || y != 0;
+            break;
+        }
+        stack.Push(result);
+        break;
+      }
+      case '!':
+        stack.Push(stack.Pop() == 0);
+        break;
+      case '~':
+        stack.Push(~stack.Pop());
+        break;
+      case 'i':
+        // Once, however often it is written (vt100-s has "%i%i").
+        if (!incremented) {
+          ++parameters[0];
+          ++parameters[1];
+          incremented = true;
+        }
+        break;
+      case '?':
+        break;
+      case 't':
+        if (stack.Pop() == 0) at = SkipConditional(s, at, true);
+        break;
+      case 'e':
+        // Reached after the part that was taken: the rest is skipped.
+        at = SkipConditional(s, at, false);
+        break;
+      case ';':
+        break;
+      default:
+        break;
+    }
+  }
+  // A %c of a number whose low byte is 0 wrote a NUL: the control ends there.
+  if (const std::size_t nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
+  return out;
+}
+
+}  // namespace morvel::console::terminfo
