@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +14,16 @@
 #include "console/console.h"
 #include "console/terminal/terminal.h"
 #include "dialogue/program.h"
+
+// An exception that nothing catches ends the program as std::terminate does,
+// by abort() (which puts the terminal back on its way, as every fatal signal
+// does), without the C++ library's verbose handler first: that one names the
+// exception's type through a demangler of some 40 KiB, which a static program
+// would carry into the pages of every start for a message no user of the
+// calculator could act on. Defined here, the library's own is never linked.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace {
 

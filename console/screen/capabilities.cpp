@@ -14,6 +14,54 @@ std::string StringCapability(const char* capname) {
 
 bool Flag(const char* capname) { return terminfo::Flag(capname); }
 
+// Where each capability goes. Names in place and members as offsets: a table
+// the program need not relocate at start.
+struct FlagCapability {
+  char capname[5];
+  bool TerminalCapabilities::*field;
+};
+constexpr FlagCapability kFlags[] = {
+    {"bce", &TerminalCapabilities::backgroundColourErase},
+    {"am", &TerminalCapabilities::autoMargins},
+    {"xenl", &TerminalCapabilities::lateWrap},
+};
+
+struct StringCapabilityName {
+  char capname[6];
+  std::string TerminalCapabilities::*field;
+};
+constexpr StringCapabilityName kControls[] = {
+    {"cr", &TerminalCapabilities::carriageReturn},
+    {"cup", &TerminalCapabilities::cursorAddress},
+    {"hpa", &TerminalCapabilities::columnAddress},
+    {"cuu", &TerminalCapabilities::up},
+    {"cuu1", &TerminalCapabilities::upOne},
+    {"cud", &TerminalCapabilities::down},
+    {"cud1", &TerminalCapabilities::downOne},
+    {"cuf", &TerminalCapabilities::right},
+    {"cuf1", &TerminalCapabilities::rightOne},
+    {"cub", &TerminalCapabilities::left},
+    {"cub1", &TerminalCapabilities::leftOne},
+    {"ind", &TerminalCapabilities::scrollForward},
+    {"csr", &TerminalCapabilities::scrollRegion},
+    {"ich", &TerminalCapabilities::insertCharacters},
+    {"ich1", &TerminalCapabilities::insertCharacter},
+    {"dch", &TerminalCapabilities::deleteCharacters},
+    {"dch1", &TerminalCapabilities::deleteCharacter},
+    {"clear", &TerminalCapabilities::clearScreen},
+    {"el", &TerminalCapabilities::clearToEndOfLine},
+    {"ed", &TerminalCapabilities::clearToEndOfScreen},
+    {"sgr0", &TerminalCapabilities::plain},
+    {"setaf", &TerminalCapabilities::foreground},
+    {"setab", &TerminalCapabilities::background},
+    {"rev", &TerminalCapabilities::reverse},
+    {"civis", &TerminalCapabilities::hideCursor},
+    {"cnorm", &TerminalCapabilities::normalCursor},
+    {"cvvis", &TerminalCapabilities::visibleCursor},
+    {"Ss", &TerminalCapabilities::cursorStyle},
+    {"bel", &TerminalCapabilities::bell},
+};
+
 // What is left when nothing is known of the terminal: a teletype that
 // returns the carriage, feeds a line and rings its bell.
 TerminalCapabilities Teletype(std::string_view name) {
@@ -68,46 +116,12 @@ TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
 
   TerminalCapabilities caps;
   caps.name = type;
-  caps.backgroundColourErase = Flag("bce");
-  caps.autoMargins = Flag("am");
-  caps.lateWrap = Flag("xenl");
-
-  caps.carriageReturn = StringCapability("cr");
-  caps.cursorAddress = StringCapability("cup");
-  caps.columnAddress = StringCapability("hpa");
-  caps.up = StringCapability("cuu");
-  caps.upOne = StringCapability("cuu1");
-  caps.down = StringCapability("cud");
-  caps.downOne = StringCapability("cud1");
-  caps.right = StringCapability("cuf");
-  caps.rightOne = StringCapability("cuf1");
-  caps.left = StringCapability("cub");
-  caps.leftOne = StringCapability("cub1");
-  caps.scrollForward = StringCapability("ind");
-  caps.scrollRegion = StringCapability("csr");
-
-  caps.insertCharacters = StringCapability("ich");
-  caps.insertCharacter = StringCapability("ich1");
-  caps.deleteCharacters = StringCapability("dch");
-  caps.deleteCharacter = StringCapability("dch1");
-  caps.clearScreen = StringCapability("clear");
-  caps.clearToEndOfLine = StringCapability("el");
-  caps.clearToEndOfScreen = StringCapability("ed");
-
-  caps.plain = StringCapability("sgr0");
-  caps.foreground = StringCapability("setaf");
-  caps.background = StringCapability("setab");
-  caps.reverse = StringCapability("rev");
+  for (const FlagCapability& flag : kFlags) caps.*flag.field = Flag(flag.capname);
+  for (const StringCapabilityName& control : kControls) {
+    caps.*control.field = StringCapability(control.capname);
+  }
   caps.colours = terminfo::Number("colors") >= 8 && !caps.foreground.empty() &&
                  !caps.background.empty() && !ColoursRefused();
-
-  caps.hideCursor = StringCapability("civis");
-  caps.normalCursor = StringCapability("cnorm");
-  caps.visibleCursor = StringCapability("cvvis");
-  caps.cursorStyle = StringCapability("Ss");
-
-  caps.bell = StringCapability("bel");
-
   terminfo::Close();
   return caps;
 }
