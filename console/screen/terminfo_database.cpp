@@ -61,26 +61,26 @@ std::optional<CompiledEntry> CompiledEntry::Parse(std::string bytes) {
   if (magic != kLegacyMagic && magic != kWideMagic) return std::nullopt;
   CompiledEntry e;
   e.numberWidth_ = magic == kWideMagic ? 4 : 2;
-  e.namesSize_ = Short(bytes, 2);
-  e.flagCount_ = Short(bytes, 4);
-  e.numberCount_ = Short(bytes, 6);
-  e.stringCount_ = Short(bytes, 8);
+  const std::size_t namesSize = Short(bytes, 2);
+  e.flags_.count = Short(bytes, 4);
+  e.numbers_.count = Short(bytes, 6);
+  e.strings_.count = Short(bytes, 8);
   e.tableSize_ = Short(bytes, 10);
   // Counts of 0xFFFF and the like are no entry's.
   for (const std::size_t count :
-       {e.namesSize_, e.flagCount_, e.numberCount_, e.stringCount_, e.tableSize_}) {
+       {namesSize, e.flags_.count, e.numbers_.count, e.strings_.count, e.tableSize_}) {
     if (count >= 0x8000) return std::nullopt;
   }
   std::size_t at = kHeader;
-  if (e.namesSize_ == 0 || bytes.find('\0', at) >= at + e.namesSize_) return std::nullopt;
-  at += e.namesSize_;
-  e.flags_ = at;
-  at += e.flagCount_;
+  if (namesSize == 0 || bytes.find('\0', at) >= at + namesSize) return std::nullopt;
+  at += namesSize;
+  e.flags_.at = at;
+  at += e.flags_.count;
   at += at % 2;  // the numbers start on an even byte
-  e.numbers_ = at;
-  at += e.numberCount_ * e.numberWidth_;
-  e.strings_ = at;
-  at += e.stringCount_ * 2;
+  e.numbers_.at = at;
+  at += e.numbers_.count * e.numberWidth_;
+  e.strings_.at = at;
+  at += e.strings_.count * 2;
   e.table_ = at;
   at += e.tableSize_;
   if (at > bytes.size()) return std::nullopt;
@@ -91,55 +91,34 @@ std::optional<CompiledEntry> CompiledEntry::Parse(std::string bytes) {
   at += at % 2;
   constexpr std::size_t kExtendedHeader = 10;
   if (at + kExtendedHeader <= bytes.size()) {
-    const std::size_t flagCount = Short(bytes, at);
-    const std::size_t numberCount = Short(bytes, at + 2);
-    const std::size_t stringCount = Short(bytes, at + 4);
-    const std::size_t tableSize = Short(bytes, at + 8);
-    if (flagCount >= 0x8000 || numberCount >= 0x8000 || stringCount >= 0x8000 ||
-        tableSize >= 0x8000) {
-      return std::nullopt;
+    e.extendedFlags_.count = Short(bytes, at);
+    e.extendedNumbers_.count = Short(bytes, at + 2);
+    e.extendedStrings_.count = Short(bytes, at + 4);
+    e.extendedTableSize_ = Short(bytes, at + 8);
+    for (const std::size_t count : {e.extendedFlags_.count, e.extendedNumbers_.count,
+                                    e.extendedStrings_.count, e.extendedTableSize_}) {
+      if (count >= 0x8000) return std::nullopt;
     }
     at += kExtendedHeader;
-    const std::size_t flags = at;
-    at += flagCount;
+    e.extendedFlags_.at = at;
+    at += e.extendedFlags_.count;
     at += at % 2;
-    const std::size_t numbers = at;
-    at += numberCount * e.numberWidth_;
-    const std::size_t stringOffsets = at;
-    at += stringCount * 2;
-    const std::size_t nameOffsets = at;
-    const std::size_t nameCount = flagCount + numberCount + stringCount;
-    at += nameCount * 2;
-    const std::size_t table = at;
-    at += tableSize;
+    e.extendedNumbers_.at = at;
+    at += e.extendedNumbers_.count * e.numberWidth_;
+    e.extendedStrings_.at = at;
+    at += e.extendedStrings_.count * 2;
+    e.extendedNames_.at = at;
+    e.extendedNames_.count =
+        e.extendedFlags_.count + e.extendedNumbers_.count + e.extendedStrings_.count;
+    at += e.extendedNames_.count * 2;
+    e.extendedTable_ = at;
+    at += e.extendedTableSize_;
     if (at > bytes.size()) return std::nullopt;
-
-    e.extendedFlags_.resize(flagCount);
-    e.extendedNumbers_.resize(numberCount);
-    e.extendedStrings_.resize(stringCount);
     // The names start where the strings that are there end.
-    std::size_t namesBase = 0;
-    for (std::size_t i = 0; i < stringCount; ++i) {
-      const auto offset =
-          StringOffset(bytes, Short(bytes, stringOffsets + 2 * i), table, tableSize);
-      e.extendedStrings_[i].value = offset ? static_cast<int>(*offset) : kAbsent;
-      if (offset) namesBase += bytes.find('\0', *offset) - *offset + 1;
-    }
-    for (std::size_t i = 0; i < nameCount; ++i) {
-      const auto offset = StringOffset(bytes, Short(bytes, nameOffsets + 2 * i), table + namesBase,
-                                       tableSize > namesBase ? tableSize - namesBase : 0);
-      Extended& cap = i < flagCount ? e.extendedFlags_[i]
-                      : i < flagCount + numberCount
-                          ? e.extendedNumbers_[i - flagCount]
-                          : e.extendedStrings_[i - flagCount - numberCount];
-      if (offset) cap.name = static_cast<int>(*offset);
-    }
-    for (std::size_t i = 0; i < flagCount; ++i) {
-      e.extendedFlags_[i].value = static_cast<signed char>(bytes[flags + i]);
-    }
-    for (std::size_t i = 0; i < numberCount; ++i) {
-      e.extendedNumbers_[i].value =
-          NumberValue(bytes, numbers + i * e.numberWidth_, e.numberWidth_);
+    for (std::size_t i = 0; i < e.extendedStrings_.count; ++i) {
+      const auto offset = StringOffset(bytes, Short(bytes, e.extendedStrings_.at + 2 * i),
+                                       e.extendedTable_, e.extendedTableSize_);
+      if (offset) e.extendedNamesBase_ += bytes.find('\0', *offset) - *offset + 1;
     }
   }
   e.bytes_ = std::move(bytes);
@@ -149,53 +128,61 @@ std::optional<CompiledEntry> CompiledEntry::Parse(std::string bytes) {
 std::string_view CompiledEntry::Names() const { return std::string_view(bytes_.data() + 12); }
 
 bool CompiledEntry::FlagAt(std::size_t index) const {
-  return index<flagCount_&& static_cast<signed char>(bytes_[flags_ + index])> 0;
+  return index<flags_.count&& static_cast<signed char>(bytes_[flags_.at + index])> 0;
 }
 
-int CompiledEntry::NumberAt(std::size_t index) const {
-  if (index >= numberCount_) return kAbsent;
-  return NumberValue(bytes_, numbers_ + index * numberWidth_, numberWidth_);
+int CompiledEntry::NumberAt(const Section& numbers, std::size_t index) const {
+  if (index >= numbers.count) return kAbsent;
+  return NumberValue(bytes_, numbers.at + index * numberWidth_, numberWidth_);
 }
 
-std::optional<std::string_view> CompiledEntry::StringAt(std::size_t index) const {
-  if (index >= stringCount_) return std::nullopt;
-  const auto offset = StringOffset(bytes_, Short(bytes_, strings_ + 2 * index), table_, tableSize_);
+std::optional<std::string_view> CompiledEntry::StringAt(const Section& offsets, std::size_t table,
+                                                        std::size_t tableSize,
+                                                        std::size_t index) const {
+  if (index >= offsets.count) return std::nullopt;
+  const auto offset = StringOffset(bytes_, Short(bytes_, offsets.at + 2 * index), table, tableSize);
   if (!offset) return std::nullopt;
   return std::string_view(bytes_.data() + *offset);
 }
 
-const CompiledEntry::Extended* CompiledEntry::FindExtended(const std::vector<Extended>& in,
-                                                           std::string_view name) const {
-  for (const Extended& cap : in) {
-    if (cap.name >= 0 && std::string_view(bytes_.data() + cap.name) == name) return &cap;
+std::optional<std::size_t> CompiledEntry::FindExtended(std::size_t first, std::size_t count,
+                                                       std::string_view name) const {
+  const std::size_t base = extendedTable_ + extendedNamesBase_;
+  const std::size_t size =
+      extendedTableSize_ > extendedNamesBase_ ? extendedTableSize_ - extendedNamesBase_ : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto offset =
+        StringOffset(bytes_, Short(bytes_, extendedNames_.at + 2 * (first + i)), base, size);
+    if (offset && std::string_view(bytes_.data() + *offset) == name) return i;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 bool CompiledEntry::Flag(std::string_view capname) const {
   if (const auto standard = FindStandardCapability(capname)) {
     return standard->kind == Kind::Flag && FlagAt(standard->index);
   }
-  const Extended* cap = FindExtended(extendedFlags_, capname);
-  return cap != nullptr && cap->value > 0;
+  const auto i = FindExtended(0, extendedFlags_.count, capname);
+  return i && static_cast<signed char>(bytes_[extendedFlags_.at + *i]) > 0;
 }
 
 int CompiledEntry::Number(std::string_view capname) const {
   if (const auto standard = FindStandardCapability(capname)) {
-    return standard->kind == Kind::Number ? NumberAt(standard->index) : kAbsent;
+    return standard->kind == Kind::Number ? NumberAt(numbers_, standard->index) : kAbsent;
   }
-  const Extended* cap = FindExtended(extendedNumbers_, capname);
-  return cap != nullptr ? cap->value : kAbsent;
+  const auto i = FindExtended(extendedFlags_.count, extendedNumbers_.count, capname);
+  return i ? NumberAt(extendedNumbers_, *i) : kAbsent;
 }
 
 std::optional<std::string_view> CompiledEntry::String(std::string_view capname) const {
   if (const auto standard = FindStandardCapability(capname)) {
     if (standard->kind != Kind::String) return std::nullopt;
-    return StringAt(standard->index);
+    return StringAt(strings_, table_, tableSize_, standard->index);
   }
-  const Extended* cap = FindExtended(extendedStrings_, capname);
-  if (cap == nullptr || cap->value < 0) return std::nullopt;
-  return std::string_view(bytes_.data() + cap->value);
+  const auto i =
+      FindExtended(extendedFlags_.count + extendedNumbers_.count, extendedStrings_.count, capname);
+  if (!i) return std::nullopt;
+  return StringAt(extendedStrings_, extendedTable_, extendedTableSize_, *i);
 }
 
 SearchPlaces PlacesOfThisProcess() {

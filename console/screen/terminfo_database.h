@@ -31,22 +31,28 @@ class CompiledEntry {
   std::optional<std::string_view> String(std::string_view capname) const;
 
  private:
-  struct Extended {
-    int name = -1;   // its offset in bytes_, or -1 when it has none
-    int value = -1;  // a flag's or a number's value; a string's offset in bytes_, or -1
+  // Where a section of values starts in bytes_, and how many it holds.
+  struct Section {
+    std::size_t at = 0;
+    std::size_t count = 0;
   };
   bool FlagAt(std::size_t index) const;
-  int NumberAt(std::size_t index) const;
-  std::optional<std::string_view> StringAt(std::size_t index) const;
-  const Extended* FindExtended(const std::vector<Extended>& in, std::string_view name) const;
+  int NumberAt(const Section& numbers, std::size_t index) const;
+  std::optional<std::string_view> StringAt(const Section& offsets, std::size_t table,
+                                           std::size_t tableSize, std::size_t index) const;
+  // The index among its kind of the extended capability called `name`, whose
+  // names come `first` among all the extended names and are `count` of them.
+  std::optional<std::size_t> FindExtended(std::size_t first, std::size_t count,
+                                          std::string_view name) const;
 
   std::string bytes_;
-  std::size_t namesSize_ = 0;
-  std::size_t flags_ = 0, flagCount_ = 0;
-  std::size_t numbers_ = 0, numberCount_ = 0, numberWidth_ = 2;
-  std::size_t strings_ = 0, stringCount_ = 0;
+  std::size_t numberWidth_ = 2;
+  Section flags_, numbers_, strings_;
   std::size_t table_ = 0, tableSize_ = 0;
-  std::vector<Extended> extendedFlags_, extendedNumbers_, extendedStrings_;
+  // The extended capabilities, looked up by name only when asked for: the
+  // names follow their strings in one table.
+  Section extendedFlags_, extendedNumbers_, extendedStrings_, extendedNames_;
+  std::size_t extendedTable_ = 0, extendedTableSize_ = 0, extendedNamesBase_ = 0;
 };
 
 // What the search path is made of: the environment's say, and the system's.

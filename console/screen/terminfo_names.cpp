@@ -191,10 +191,17 @@ constexpr Row kRows[] = {
 const std::size_t kStandardCapabilityCount = std::size(kRows);
 
 std::optional<StandardCapability> FindStandardCapability(std::string_view capname) {
-  const Row* row =
-      std::lower_bound(std::begin(kRows), std::end(kRows), capname,
-                       [](const Row& r, std::string_view name) { return r.Name() < name; });
-  if (row == std::end(kRows) || row->Name() != capname) return std::nullopt;
+  // Padded as the rows are, the name compares with each row in one memcmp,
+  // which orders as the bytes do.
+  char key[sizeof(Row::name)] = {};
+  if (capname.size() >= sizeof key || capname.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::memcpy(key, capname.data(), capname.size());
+  const Row* row = std::lower_bound(
+      std::begin(kRows), std::end(kRows), key,
+      [](const Row& r, const char* k) { return std::memcmp(r.name, k, sizeof r.name) < 0; });
+  if (row == std::end(kRows) || std::memcmp(row->name, key, sizeof key) != 0) return std::nullopt;
   return StandardCapability{row->kind, row->index};
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace morvel::console::terminfo {
@@ -48,14 +49,27 @@ std::size_t SkipConditional(std::string_view s, std::size_t at, bool orElse) {
 }
 
 // A printf conversion of a number, "%[[:]flags][width[.precision]]d" and the
-// like: the part between the '%' and the conversion, read from `at`.
+// like: the part between the '%' and the conversion, read from `at` into
+// `spec` after its '%'.
 struct Format {
-  std::string spec;  // "%-3", "%#", ...
+  char spec[24] = "%";
+  std::size_t length = 1;
   std::size_t end = 0;
+
+  bool Plain() const { return length == 1; }
+  void Add(char c) {
+    if (length + 2 < sizeof spec) spec[length++] = c;
+  }
 };
 
+// Whether a format may start here: most controls have none, and go straight
+// to the operation after the '%'.
+bool StartsFormat(char c) {
+  return c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9');
+}
+
 Format ReadFormat(std::string_view s, std::size_t at) {
-  Format format{"%", at};
+  Format format;
   bool minusAllowed = false;
   bool dot = false;
   std::size_t i = at;
@@ -63,20 +77,16 @@ Format ReadFormat(std::string_view s, std::size_t at) {
     const char c = s[i];
     if (c == ':') {
       minusAllowed = true;
-      ++i;
-    } else if (c == '#' || c == ' ' || (c == '-' && minusAllowed) || (c == '+' && minusAllowed)) {
-      format.spec += c;
-      ++i;
+    } else if (c == '#' || c == ' ' || (c == '-' && minusAllowed) || (c == '+' && minusAllowed) ||
+               (c >= '0' && c <= '9')) {
+      format.Add(c);
     } else if (c == '.' && !dot) {
       dot = true;
-      format.spec += c;
-      ++i;
-    } else if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
-      format.spec += c;
-      ++i;
+      format.Add(c);
     } else {
       break;
     }
+    ++i;
   }
   format.end = i;
   return format;
@@ -96,8 +106,7 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
   for (std::size_t i = 0; i < count && i < kParameterCount; ++i) parameters[i] = given[i];
   Stack stack;
   bool incremented = false;
-  std::string out;
-  out.reserve(s.size() + 8);
+  std::string out;  // most controls expand to less than a short string holds
   // A control that names no parameter (as termcap's did) takes them in
   // order, one for each conversion, as if each had been pushed.
   if (s.find("%p") == std::string_view::npos) {
@@ -125,8 +134,11 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
     ++at;
     if (at >= s.size()) break;
     // A number's printf form first, which may begin with a flag or a digit.
-    const Format format = ReadFormat(s, at);
-    at = format.end;
+    Format format;
+    if (StartsFormat(s[at])) {
+      format = ReadFormat(s, at);
+      at = format.end;
+    }
     if (at >= s.size()) break;
     const char c = s[at++];
     switch (c) {
@@ -138,8 +150,15 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
       case 'x':
       case 'X': {
         char text[64];
-        const std::string spec = format.spec + c;
-        const int n = std::snprintf(text, sizeof text, spec.c_str(), stack.Pop());
+        if (c == 'd' && format.Plain()) {
+          // The common "%d", without printf's machinery.
+          const auto result = std::to_chars(text, text + sizeof text, stack.Pop());
+          out.append(text, result.ptr);
+          break;
+        }
+        format.spec[format.length] = c;
+        format.spec[format.length + 1] = '\0';
+        const int n = std::snprintf(text, sizeof text, format.spec, stack.Pop());
         if (n > 0)
           out.append(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1);
         break;
