@@ -21,8 +21,38 @@ class Stack {
   int Pop() { return size_ > 0 ? values_[--size_] : 0; }
 
  private:
-  int values_[kStackDepth] = {};
+  int values_[kStackDepth];  // only those below size_ are ever read
   std::size_t size_ = 0;
+};
+
+// The expansion as it is written: in place while it is short, as nearly every
+// control is, and made a string once at the end.
+class Output {
+ public:
+  // Inline even where the code is optimised for size: it is called for
+  // every byte of every control.
+  [[gnu::always_inline]] void Add(char c) {
+    if (size_ < sizeof text_) {
+      text_[size_++] = c;
+    } else {
+      long_ += c;
+    }
+  }
+  void Add(const char* text, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) Add(text[i]);
+  }
+  // It ends at a NUL, as a C string would.
+  std::string Result() const {
+    std::string out(text_, size_);
+    out += long_;
+    if (const std::size_t nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
+    return out;
+  }
+
+ private:
+  char text_[64];
+  std::size_t size_ = 0;
+  std::string long_;  // what did not fit
 };
 
 // Skips past the matching "%;" of the conditional being read, or, with
@@ -92,6 +122,13 @@ Format ReadFormat(std::string_view s, std::size_t at) {
   return format;
 }
 
+bool NamesAParameter(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    if (s[i] == '%' && s[i + 1] == 'p') return true;
+  }
+  return false;
+}
+
 int staticVariables[26] = {};
 
 }  // namespace
@@ -101,24 +138,25 @@ void ForgetStaticVariables() {
 }
 
 std::string ExpandParameters(std::string_view s, const int* given, std::size_t count) {
-  int dynamicVariables[26] = {};
+  int dynamicVariables[26];
+  unsigned dynamicSet = 0;  // a variable not set reads 0
   int parameters[kParameterCount] = {};
   for (std::size_t i = 0; i < count && i < kParameterCount; ++i) parameters[i] = given[i];
   Stack stack;
   bool incremented = false;
-  std::string out;  // most controls expand to less than a short string holds
+  Output out;
+  Format format;
   // A control that names no parameter (as termcap's did) takes them in
   // order, one for each conversion, as if each had been pushed.
-  if (s.find("%p") == std::string_view::npos) {
+  if (!NamesAParameter(s)) {
     std::size_t conversions = 0;
     for (std::size_t i = 0; i + 1 < s.size(); ++i) {
       if (s[i] != '%') continue;
-      const Format format = ReadFormat(s, i + 1);
-      if (format.end < s.size() &&
-          std::string_view("doxXsc").find(s[format.end]) != std::string_view::npos) {
+      const std::size_t end = ReadFormat(s, i + 1).end;
+      if (end < s.size() && std::string_view("doxXsc").find(s[end]) != std::string_view::npos) {
         ++conversions;
       }
-      i = format.end;
+      i = end;
     }
     for (std::size_t i = std::min(conversions, kParameterCount); i > 0; --i) {
       stack.Push(parameters[i - 1]);
@@ -128,13 +166,13 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
   std::size_t at = 0;
   while (at < s.size()) {
     if (s[at] != '%') {
-      out += s[at++];
+      out.Add(s[at++]);
       continue;
     }
     ++at;
     if (at >= s.size()) break;
     // A number's printf form first, which may begin with a flag or a digit.
-    Format format;
+    format.length = 1;
     if (StartsFormat(s[at])) {
       format = ReadFormat(s, at);
       at = format.end;
@@ -143,7 +181,7 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
     const char c = s[at++];
     switch (c) {
       case '%':
-        out += '%';
+        out.Add('%');
         break;
       case 'd':
       case 'o':
@@ -153,14 +191,13 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
         if (c == 'd' && format.Plain()) {
           // The common "%d", without printf's machinery.
           const auto result = std::to_chars(text, text + sizeof text, stack.Pop());
-          out.append(text, result.ptr);
+          out.Add(text, static_cast<std::size_t>(result.ptr - text));
           break;
         }
         format.spec[format.length] = c;
         format.spec[format.length + 1] = '\0';
         const int n = std::snprintf(text, sizeof text, format.spec, stack.Pop());
-        if (n > 0)
-          out.append(text, static_cast<std::size_t>(n) < sizeof text ? n : sizeof text - 1);
+        if (n > 0) out.Add(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
         break;
       }
       case 's':
@@ -168,7 +205,7 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
         break;
       case 'c': {
         const int value = stack.Pop();
-        out += value == 0 ? '\200' : static_cast<char>(value);
+        out.Add(value == 0 ? '\200' : static_cast<char>(value));
         break;
       }
       case 'l':
@@ -183,14 +220,19 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
       case 'g':
         if (at < s.size()) {
           const char name = s[at++];
-          int* variable = nullptr;
-          if (name >= 'a' && name <= 'z') variable = &dynamicVariables[name - 'a'];
-          if (name >= 'A' && name <= 'Z') variable = &staticVariables[name - 'A'];
-          if (variable != nullptr) {
+          if (name >= 'a' && name <= 'z') {
+            const unsigned bit = 1u << (name - 'a');
             if (c == 'P') {
-              *variable = stack.Pop();
+              dynamicVariables[name - 'a'] = stack.Pop();
+              dynamicSet |= bit;
             } else {
-              stack.Push(*variable);
+              stack.Push((dynamicSet & bit) != 0 ? dynamicVariables[name - 'a'] : 0);
+            }
+          } else if (name >= 'A' && name <= 'Z') {
+            if (c == 'P') {
+              staticVariables[name - 'A'] = stack.Pop();
+            } else {
+              stack.Push(staticVariables[name - 'A']);
             }
           }
         }
@@ -301,8 +343,7 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
     }
   }
   // A %c of a number whose low byte is 0 wrote a NUL: the control ends there.
-  if (const std::size_t nul = out.find('\0'); nul != std::string::npos) out.resize(nul);
-  return out;
+  return out.Result();
 }
 
 }  // namespace morvel::console::terminfo
