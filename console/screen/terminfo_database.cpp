@@ -1,6 +1,7 @@
 #include "console/screen/terminfo_database.h"
 
 #include <fcntl.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,7 +188,9 @@ std::optional<std::string_view> CompiledEntry::String(std::string_view capname) 
 
 SearchPlaces PlacesOfThisProcess() {
   SearchPlaces places;
-  places.environmentTrusted = getuid() == geteuid() && getgid() == getegid();
+  // What the kernel tells every program at exec (set-user-ID, set-group-ID,
+  // or capabilities gained): no system call to ask.
+  places.environmentTrusted = getauxval(AT_SECURE) == 0;
   if (places.environmentTrusted) {
     places.terminfo = std::getenv("TERMINFO");
     places.home = std::getenv("HOME");
@@ -261,20 +264,14 @@ std::optional<std::string> ReadFile(const std::string& path) {
 std::optional<CompiledEntry> ReadEntry(std::string_view name,
                                        const std::vector<std::string>& directories) {
   if (!UsableName(name)) return std::nullopt;
-  static constexpr char kHex[] = "0123456789abcdef";
-  const unsigned char first = static_cast<unsigned char>(name[0]);
-  const std::string letter(1, static_cast<char>(first));
-  const std::string hex = {kHex[first >> 4], kHex[first & 0xF]};
   for (const std::string& directory : directories) {
-    for (const std::string* leaf : {&letter, &hex}) {
-      std::string path = directory;
-      path += '/';
-      path += *leaf;
-      path += '/';
-      path += name;
-      if (auto bytes = ReadFile(path)) {
-        if (auto entry = CompiledEntry::Parse(std::move(*bytes))) return entry;
-      }
+    std::string path = directory;
+    path += '/';
+    path += name[0];
+    path += '/';
+    path += name;
+    if (auto bytes = ReadFile(path)) {
+      if (auto entry = CompiledEntry::Parse(std::move(*bytes))) return entry;
     }
   }
   return std::nullopt;

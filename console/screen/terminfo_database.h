@@ -61,7 +61,8 @@ struct SearchPlaces {
   const char* home = nullptr;          // $HOME, for ~/.terminfo
   const char* terminfoDirs = nullptr;  // $TERMINFO_DIRS, separated by colons
   // False for a program running with other rights than its user's (set-user
-  // or set-group-ID): the environment then has no say.
+  // or set-group-ID, or capabilities gained at exec): the environment then
+  // has no say.
   bool environmentTrusted = true;
 };
 
@@ -76,9 +77,9 @@ std::vector<std::string> SearchDirectories(const SearchPlaces& places);
 // Whether `name` can name an entry at all: not empty, no directory in it.
 bool UsableName(std::string_view name);
 
-// The first entry for `name` along `directories`: in each, the file
-// <first letter>/<name>, or <first letter in hex>/<name> as on a file system
-// that ignores case. Nothing when none is found or the one found is broken.
+// The first entry for `name` along `directories` that reads: in each, the
+// file <first letter>/<name>, as ncurses lays a directory tree out on a file
+// system that tells case apart. Nothing when none is found or reads.
 std::optional<CompiledEntry> ReadEntry(std::string_view name,
                                        const std::vector<std::string>& directories);
 
