@@ -80,7 +80,8 @@ std::size_t SkipConditional(std::string_view s, std::size_t at, bool orElse) {
 
 // A printf conversion of a number, "%[[:]flags][width[.precision]]d" and the
 // like: the part between the '%' and the conversion, read from `at` into
-// `spec` after its '%'.
+// `spec` after its '%'. The flags are '#', ' ', and '-' after a ':'; a '+'
+// is the addition even after a ':', as ncurses reads it.
 struct Format {
   char spec[24] = "%";
   std::size_t length = 1;
@@ -99,7 +100,12 @@ bool StartsFormat(char c) {
 }
 
 Format ReadFormat(std::string_view s, std::size_t at) {
-  Format format;
+  // Gathered, then written in printf's own order (flags, width, precision),
+  // however the control orders them.
+  char flagsSeen[5] = {};
+  std::size_t flagCount = 0;
+  int width = -1;
+  int precision = -1;
   bool minusAllowed = false;
   bool dot = false;
   std::size_t i = at;
@@ -107,16 +113,43 @@ Format ReadFormat(std::string_view s, std::size_t at) {
     const char c = s[i];
     if (c == ':') {
       minusAllowed = true;
-    } else if (c == '#' || c == ' ' || (c == '-' && minusAllowed) || (c == '+' && minusAllowed) ||
-               (c >= '0' && c <= '9')) {
-      format.Add(c);
+      ++i;
+    } else if (c == '#' || c == ' ' || (minusAllowed && c == '-')) {
+      if (flagCount < sizeof flagsSeen &&
+          std::string_view(flagsSeen, flagCount).find(c) == std::string_view::npos) {
+        flagsSeen[flagCount++] = c;
+      }
+      ++i;
     } else if (c == '.' && !dot) {
       dot = true;
-      format.Add(c);
+      precision = 0;
+      ++i;
+    } else if (c >= '0' && c <= '9') {
+      // A width that starts with 0 pads with zeros.
+      if (c == '0' && !dot && width < 0 && flagCount < sizeof flagsSeen &&
+          std::string_view(flagsSeen, flagCount).find('0') == std::string_view::npos) {
+        flagsSeen[flagCount++] = '0';
+      }
+      int number = 0;
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        number = std::min(number * 10 + (s[i++] - '0'), 999);
+      }
+      (dot ? precision : width) = number;
     } else {
       break;
     }
-    ++i;
+  }
+  Format format;
+  for (std::size_t f = 0; f < flagCount; ++f) format.Add(flagsSeen[f]);
+  char digits[8];
+  if (width >= 0) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, width).ptr;
+    for (const char* d = digits; d != end; ++d) format.Add(*d);
+  }
+  if (precision >= 0) {
+    format.Add('.');
+    const auto end = std::to_chars(digits, digits + sizeof digits, precision).ptr;
+    for (const char* d = digits; d != end; ++d) format.Add(*d);
   }
   format.end = i;
   return format;
@@ -245,11 +278,13 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
         }
         break;
       case '{': {
-        int number = 0;
+        // Arithmetic wraps around, here and below, as the int of a C
+        // library would in practice: a control may be anyone's.
+        unsigned number = 0;
         while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) != 0) {
-          number = number * 10 + (s[at++] - '0');
+          number = number * 10 + static_cast<unsigned>(s[at++] - '0');
         }
-        stack.Push(number);
+        stack.Push(static_cast<int>(number));
         if (at < s.size() && s[at] == '}') ++at;
         break;
       }
@@ -280,10 +315,11 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
             result = static_cast<int>(static_cast<unsigned>(x) * static_cast<unsigned>(y));
             break;
           case '/':
-            result = y != 0 ? x / y : 0;
+            // By 0 nothing; by -1 a negation, which wraps for the least int.
+            result = y == 0 ? 0 : y == -1 ? static_cast<int>(0u - static_cast<unsigned>(x)) : x / y;
             break;
           case 'm':
-            result = y != 0 ? x % y : 0;
+            result = y == 0 || y == -1 ? 0 : x % y;
             break;
           case '&':
             result = x & y;
@@ -322,8 +358,9 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
       case 'i':
         // Once, however often it is written (vt100-s has "%i%i").
         if (!incremented) {
-          ++parameters[0];
-          ++parameters[1];
+          for (int* parameter : {&parameters[0], &parameters[1]}) {
+            *parameter = static_cast<int>(static_cast<unsigned>(*parameter) + 1u);
+          }
           incremented = true;
         }
         break;

@@ -218,6 +218,11 @@ TEST(TerminfoParameters, TheLanguagesCornersAsTheLibraryHasThem) {
   const char* const cases[] = {
       "%p1%d",
       "%p1%03d",
+      "%p1%:-03d|",
+      "%p1%:+5d",
+      "%p1%#05x",
+      "%p1%.3d",
+      "%p1%5.0d",
       "%p1%:-5d|",
       "%p1%x%p1%X%p1%o",
       "%p1%#x",
