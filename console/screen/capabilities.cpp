@@ -1,5 +1,6 @@
 #include "console/screen/capabilities.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -116,6 +117,9 @@ TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
 
   TerminalCapabilities caps;
   caps.name = type;
+  caps.known = true;
+  caps.lines = std::max(terminfo::Number("lines"), 0);
+  caps.columns = std::max(terminfo::Number("cols"), 0);
   for (const FlagCapability& flag : kFlags) caps.*flag.field = Flag(flag.capname);
   for (const StringCapabilityName& control : kControls) {
     caps.*control.field = StringCapability(control.capname);

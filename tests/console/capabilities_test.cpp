@@ -120,6 +120,31 @@ TEST(Capabilities, WithoutAnEntryOnlyATeletypeIsLeft) {
   }
 }
 
+// The size an entry gives, for a terminal that does not tell its own; the
+// environment's LINES and COLUMNS do not change the entry's numbers.
+TEST(Capabilities, TheEntrysSizeIsItsOwn) {
+  setenv("LINES", "50", 1);
+  setenv("COLUMNS", "200", 1);
+  const struct {
+    const char* type;
+    bool known;
+    int lines, columns;
+  } cases[] = {
+      {"vt100", true, 24, 80},           {"sun", true, 34, 80},
+      {"screen-w", true, 24, 132},       {"dumb", true, 0, 80},
+      {"no-such-terminal", false, 0, 0}, {"", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TerminalCapabilities caps = TerminalCapabilities::Load(c.type);
+    EXPECT_EQ(caps.known, c.known);
+    EXPECT_EQ(caps.lines, c.lines);
+    EXPECT_EQ(caps.columns, c.columns);
+  }
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
+}
+
 TEST(Capabilities, PaddingIsDroppedAndNothingElse) {
   EXPECT_EQ(WithoutPadding("\x1b[H\x1b[J$<50>"), "\x1b[H\x1b[J");
   EXPECT_EQ(WithoutPadding("$<2*/>\x1b[K$<3.5>"), "\x1b[K");
