@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "console/screen/terminfo_database.h"
 #include "console/screen/terminfo_entry.h"
 
 namespace morvel::console {
@@ -82,6 +86,32 @@ bool ColoursRefused() {
   return refusal != nullptr && *refusal != '\0';
 }
 
+// What decides the capabilities of a terminal type besides the database's
+// files: where the entry is looked for, and whether colours are refused.
+struct Asked {
+  std::string name;
+  std::vector<std::string> directories;
+  bool coloursRefused = false;
+  bool operator==(const Asked&) const = default;
+};
+
+TerminalCapabilities Read(const Asked& asked) {
+  if (!terminfo::Open(asked.name)) return Teletype(asked.name);
+  TerminalCapabilities caps;
+  caps.name = asked.name;
+  caps.known = true;
+  caps.lines = std::max(terminfo::Number("lines"), 0);
+  caps.columns = std::max(terminfo::Number("cols"), 0);
+  for (const FlagCapability& flag : kFlags) caps.*flag.field = Flag(flag.capname);
+  for (const StringCapabilityName& control : kControls) {
+    caps.*control.field = StringCapability(control.capname);
+  }
+  caps.colours = terminfo::Number("colors") >= 8 && !caps.foreground.empty() &&
+                 !caps.background.empty() && !asked.coloursRefused;
+  terminfo::Close();
+  return caps;
+}
+
 }  // namespace
 
 std::string WithoutPadding(std::string_view text) {
@@ -112,21 +142,15 @@ std::string Expand(const std::string& control, int first, int second) {
 
 TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
   if (name.empty()) return Teletype(name);
-  const std::string type(name);
-  if (!terminfo::Open(type)) return Teletype(name);
-
-  TerminalCapabilities caps;
-  caps.name = type;
-  caps.known = true;
-  caps.lines = std::max(terminfo::Number("lines"), 0);
-  caps.columns = std::max(terminfo::Number("cols"), 0);
-  for (const FlagCapability& flag : kFlags) caps.*flag.field = Flag(flag.capname);
-  for (const StringCapabilityName& control : kControls) {
-    caps.*control.field = StringCapability(control.capname);
-  }
-  caps.colours = terminfo::Number("colors") >= 8 && !caps.foreground.empty() &&
-                 !caps.background.empty() && !ColoursRefused();
-  terminfo::Close();
+  // The start asks twice, the terminal for the entry's size and whether the
+  // type is known, the console for its controls: the entry is read once for
+  // both, and read again whenever what decides it is not the same.
+  static std::optional<std::pair<Asked, TerminalCapabilities>> last;
+  Asked asked{std::string(name), terminfo::SearchDirectories(terminfo::PlacesOfThisProcess()),
+              ColoursRefused()};
+  if (last && last->first == asked) return last->second;
+  TerminalCapabilities caps = Read(asked);
+  last.emplace(std::move(asked), caps);
   return caps;
 }
 
