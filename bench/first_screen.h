@@ -42,9 +42,9 @@ struct StartupFigures {
   std::vector<double> residentKiB;      // the resident set then, one per such run
   std::vector<double> fileKiB;          // of it, the pages of mapped files
   std::vector<double> anonKiB;          // and the anonymous ones
-  int failures = 0;                  // runs that did not
-  std::vector<std::string> screen;   // the first ready screen, for comparison
-  std::string problem;               // the first failure, described
+  int failures = 0;                     // runs that did not
+  std::vector<std::string> screen;      // the first ready screen, for comparison
+  std::string problem;                  // the first failure, described
 };
 
 // Starts the program `runs` times and times each first answer line.

@@ -24,9 +24,9 @@ struct IoCounters {
 
 // The fields of /proc/<pid>/stat that the bench uses.
 struct StatFields {
-  char state = '?';         // R running, S sleeping, Z zombie, ...
-  std::uint64_t utime = 0;  // clock ticks in user mode
-  std::uint64_t stime = 0;  // clock ticks in kernel mode
+  char state = '?';               // R running, S sleeping, Z zombie, ...
+  std::uint64_t utime = 0;        // clock ticks in user mode
+  std::uint64_t stime = 0;        // clock ticks in kernel mode
   std::uint64_t minorFaults = 0;  // page faults served without reading a disk
   std::uint64_t majorFaults = 0;  // page faults that had to read one
   std::uint64_t ticks() const { return utime + stime; }

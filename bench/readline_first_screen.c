@@ -3,12 +3,12 @@
    puts the terminal back. The bench weighs the program's start-up time and
    resident memory against this one's, as against the libedit program's. */
 
+#include <readline/readline.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <readline/readline.h>
 
 int main(void) {
-  char *line = readline("ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? ");
+  char* line = readline("ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? ");
   free(line);
   return 0;
 }
