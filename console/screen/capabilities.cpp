@@ -115,6 +115,8 @@ TerminalCapabilities Read(const Asked& asked) {
 }  // namespace
 
 std::string WithoutPadding(std::string_view text) {
+  // Most controls have no padding at all.
+  if (text.find("$<") == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
