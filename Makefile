@@ -19,21 +19,24 @@ WERROR := $(if $(filter true,$(CI)),ON,OFF)
 VERSION := ${shell sed -n 's/^project(morvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt}
 DEB := morvel_$(VERSION)_amd64.deb
 
-# What the program is built with; libtinfo.a (libncurses-dev) for its static link.
-PROGRAM_PACKAGES := cmake make g++ libncurses-dev
+# What the program is built with.
+PROGRAM_PACKAGES := cmake make g++
 # What `make deb` needs besides: the Debian tools and lintian.
 DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
 # What `make test` needs: the test frameworks, the terminal emulators the
 # screen is replayed into (tmux, GNU screen, xterm under Xvfb with its fonts
 # and tools, VTE's widget, kitty with Mesa's software renderer, and the Linux
 # console: Debian's kernel in QEMU with busybox), the fuzzers' compiler,
-# hardening-check (devscripts) and lintian for the release checks, and
-# libedit for the program the bench compares with.
+# hardening-check (devscripts) and lintian for the release checks, ncurses'
+# terminfo library and the terminal types of ncurses-term that the program's
+# terminfo reader is checked against, and libedit and readline for the
+# programs the bench compares with.
 PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev \
             tmux screen xterm xvfb xfonts-base x11-utils xdotool \
             libvte-2.91-dev kitty kitty-terminfo libgl1-mesa-dri \
             qemu-system-x86 linux-image-amd64 busybox-static \
-            clang libclang-rt-14-dev devscripts dpkg-dev lintian libedit-dev
+            clang libclang-rt-14-dev devscripts dpkg-dev lintian libncurses-dev ncurses-term \
+            libedit-dev libreadline-dev
 
 .PHONY: all run program test deps program-deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
         install deb deb-check clean

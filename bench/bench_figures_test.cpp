@@ -19,6 +19,8 @@ TEST(ProcStat, FindsTheFieldsAfterANameThatHoldsParenthesesAndBlanks) {
   EXPECT_EQ(stat->utime, 17u);
   EXPECT_EQ(stat->stime, 5u);
   EXPECT_EQ(stat->ticks(), 22u);
+  EXPECT_EQ(stat->minorFaults, 120u);
+  EXPECT_EQ(stat->majorFaults, 0u);
 }
 
 TEST(ProcStat, RefusesTextItCannotRead) {
@@ -64,6 +66,17 @@ TEST(ProcStatus, ReadsTheResidentSetAndNotItsNeighbours) {
             976u);
   // A kernel thread has no VmRSS line.
   EXPECT_FALSE(ParseResidentKiB("Name:\tkthreadd\nRssAnon:\t 0 kB\nThreads:\t1\n"));
+}
+
+TEST(ProcStatus, ReadsTheResidentSetsParts) {
+  const auto resident = ParseResident(
+      "Name:\tmorvel\nVmHWM:\t    1040 kB\nVmRSS:\t     976 kB\nRssAnon:\t     132 kB\n"
+      "RssFile:\t     844 kB\nRssShmem:\t       0 kB\n");
+  ASSERT_TRUE(resident);
+  EXPECT_EQ(resident->total, 976u);
+  EXPECT_EQ(resident->anon, 132u);
+  EXPECT_EQ(resident->file, 844u);
+  EXPECT_FALSE(ParseResident("Name:\tmorvel\nVmRSS:\t     976 kB\nRssAnon:\t     132 kB\n"));
 }
 
 // The first answer line starts behind a 49-column question: 31 cells are left

@@ -5,10 +5,16 @@
 // up.
 //
 //   morvel_bench <morvel binary> [--bare <bare_first_screen binary>]
-//                [--libedit <libedit_first_screen binary>] [--runs N] [--start-only]
+//                [--libedit <libedit_first_screen binary>]
+//                [--readline <readline_first_screen binary>] [--peer NAME=BINARY]...
+//                [--runs N] [--start-only]
 //
-// --runs: starts of each program for the first answer line (40); --start-only:
+// --peer: one more program started in turn with the others and weighed
+// against, without a target (another build of the program, say);
+// --runs: starts of each program for the first answer line (60); --start-only:
 // the first answer line alone, without the idle wait and the key scenarios.
+// Where the start's time and pages go, measured by hand beside these figures:
+// bench/README.md.
 
 #include <signal.h>
 #include <unistd.h>
@@ -39,10 +45,11 @@ using morvel::bench::Verdict;
 // The whole bench, however the program behaves, ends within this.
 constexpr unsigned kWatchdogSeconds = 600;
 // The program's first answer line against the bare program's, and against a
-// minimal libedit program's: four fifths of its time, half its memory.
+// minimal libedit program's: seven tenths of its time, two fifths of its
+// memory. Against a minimal readline program the ratios only inform.
 constexpr double kBareTimeRatio = 1.5;
-constexpr double kLibeditTimeRatio = 0.8;
-constexpr double kLibeditMemoryRatio = 0.5;
+constexpr double kLibeditTimeRatio = 0.7;
+constexpr double kLibeditMemoryRatio = 0.4;
 constexpr auto kIdleWait = std::chrono::seconds(3);
 
 extern "C" void GiveUp(int) {
@@ -83,8 +90,9 @@ std::string Described(const std::vector<double>& values, const std::string& unit
   const auto median = morvel::bench::Median(values);
   if (!median) return "no run got ready";
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return Fixed(*median, decimals) + " " + unit + " (n=" + std::to_string(values.size()) + ", " +
-         Fixed(*low, decimals) + ".." + Fixed(*high, decimals) + " " + unit + ")";
+  const std::string suffix = unit.empty() ? "" : " " + unit;
+  return Fixed(*median, decimals) + suffix + " (n=" + std::to_string(values.size()) + ", " +
+         Fixed(*low, decimals) + ".." + Fixed(*high, decimals) + suffix + ")";
 }
 
 TableRow FigureRow(const std::string& who, const std::string& figure,
@@ -97,19 +105,21 @@ TableRow FigureRow(const std::string& who, const std::string& figure,
   return row;
 }
 
-// The program's median over a rival's, against a target ratio.
+// The program's median over a rival's, against a target ratio where there
+// is one.
 TableRow RatioRow(const std::string& figure, const std::vector<double>& ours,
-                  const std::vector<double>& theirs, const std::string& rival, double target) {
+                  const std::vector<double>& theirs, const std::string& rival,
+                  std::optional<double> target) {
   TableRow row;
   row.scenario = "first answer line";
   row.figure = "morvel / " + rival + ": " + figure;
-  row.target = "<= " + Fixed(target) + " x " + rival;
+  if (target) row.target = "<= " + Fixed(*target) + " x " + rival;
   const auto oursMedian = morvel::bench::Median(ours);
   const auto theirsMedian = morvel::bench::Median(theirs);
   if (oursMedian && theirsMedian && *theirsMedian > 0) {
     const double ratio = *oursMedian / *theirsMedian;
     row.measured = Fixed(ratio) + " x " + rival;
-    row.verdict = ratio <= target ? Verdict::Pass : Verdict::Fail;
+    row.verdict = !target ? Verdict::Info : ratio <= *target ? Verdict::Pass : Verdict::Fail;
   } else {
     row.measured = "no figure for one of them";
     row.verdict = Verdict::NoFigure;
@@ -136,25 +146,25 @@ void StartupRows(const std::string& morvel, const std::vector<Rival>& rivals, in
       morvel::bench::TimeInTurn(programs, runs);
   const morvel::bench::StartupFigures& ours = figures[0];
 
-  report.rows.push_back(FigureRow("morvel", "exec to ready", ours.milliseconds, "ms", 2));
-  report.rows.push_back(FigureRow("morvel", "resident at ready", ours.residentKiB, "KiB", 0));
-  for (std::size_t i = 0; i < rivals.size(); ++i) {
-    const morvel::bench::StartupFigures& theirs = figures[i + 1];
-    report.rows.push_back(FigureRow(rivals[i].name, "exec to ready", theirs.milliseconds, "ms", 2));
-    report.rows.push_back(
-        FigureRow(rivals[i].name, "resident at ready", theirs.residentKiB, "KiB", 0));
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    const std::string who = i == 0 ? "morvel" : rivals[i - 1].name;
+    const morvel::bench::StartupFigures& f = figures[i];
+    report.rows.push_back(FigureRow(who, "exec to ready", f.milliseconds, "ms", 2));
+    report.rows.push_back(FigureRow(who, "on the CPU until ready", f.cpuMilliseconds, "ms", 2));
+    report.rows.push_back(FigureRow(who, "page faults until ready", f.minorFaults, "", 0));
+    report.rows.push_back(FigureRow(who, "resident at ready", f.residentKiB, "KiB", 0));
+    report.rows.push_back(FigureRow(who, "of it, files mapped", f.fileKiB, "KiB", 0));
+    report.rows.push_back(FigureRow(who, "of it, anonymous", f.anonKiB, "KiB", 0));
   }
   for (std::size_t i = 0; i < rivals.size(); ++i) {
     const Rival& rival = rivals[i];
     const morvel::bench::StartupFigures& theirs = figures[i + 1];
-    if (rival.timeRatio) {
-      report.rows.push_back(RatioRow("exec to ready", ours.milliseconds, theirs.milliseconds,
-                                     rival.name, *rival.timeRatio));
-    }
-    if (rival.memoryRatio) {
-      report.rows.push_back(RatioRow("resident at ready", ours.residentKiB, theirs.residentKiB,
-                                     rival.name, *rival.memoryRatio));
-    }
+    report.rows.push_back(RatioRow("exec to ready", ours.milliseconds, theirs.milliseconds,
+                                   rival.name, rival.timeRatio));
+    report.rows.push_back(RatioRow("on the CPU until ready", ours.cpuMilliseconds,
+                                   theirs.cpuMilliseconds, rival.name, std::nullopt));
+    report.rows.push_back(RatioRow("resident at ready", ours.residentKiB, theirs.residentKiB,
+                                   rival.name, rival.memoryRatio));
     if (rival.drawsTheFirstScreen && !ours.screen.empty() && !theirs.screen.empty() &&
         ours.screen != theirs.screen) {
       report.notes.push_back("the " + rival.name + " program's first screen differs from the " +
@@ -191,7 +201,7 @@ void IdleRow(const std::string& morvel, Report& report) {
 
 int Usage() {
   std::cerr << "usage: morvel_bench <morvel binary> [--bare <binary>] [--libedit <binary>]"
-               " [--runs N] [--start-only]\n";
+               " [--readline <binary>] [--peer NAME=BINARY]... [--runs N] [--start-only]\n";
   return 2;
 }
 
@@ -203,13 +213,24 @@ int main(int argc, char** argv) {
   const std::string morvelPath = std::filesystem::absolute(args[0]).string();
   std::string barePath = BesideSelf("bare_first_screen");
   std::string libeditPath = BesideSelf("libedit_first_screen");
-  int runs = 40;
+  std::string readlinePath = BesideSelf("readline_first_screen");
+  int runs = 60;
   bool startOnly = false;
+  std::vector<Rival> peers;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--bare" && i + 1 < args.size()) {
       barePath = std::filesystem::absolute(args[++i]).string();
     } else if (args[i] == "--libedit" && i + 1 < args.size()) {
       libeditPath = std::filesystem::absolute(args[++i]).string();
+    } else if (args[i] == "--readline" && i + 1 < args.size()) {
+      readlinePath = std::filesystem::absolute(args[++i]).string();
+    } else if (args[i] == "--peer" && i + 1 < args.size()) {
+      const std::string peer = args[++i];
+      const std::size_t equals = peer.find('=');
+      if (equals == std::string::npos || equals == 0) return Usage();
+      peers.push_back({peer.substr(0, equals),
+                       std::filesystem::absolute(peer.substr(equals + 1)).string(), std::nullopt,
+                       std::nullopt, true});
     } else if (args[i] == "--runs" && i + 1 < args.size()) {
       runs = std::atoi(args[++i].c_str());
       if (runs < 1) return Usage();
@@ -219,7 +240,9 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  for (const std::string& path : {morvelPath, barePath, libeditPath}) {
+  std::vector<std::string> paths{morvelPath, barePath, libeditPath, readlinePath};
+  for (const Rival& peer : peers) paths.push_back(peer.path);
+  for (const std::string& path : paths) {
     if (access(path.c_str(), X_OK) != 0) {
       std::cerr << "morvel_bench: cannot run " << path << "\n";
       return 2;
@@ -231,10 +254,12 @@ int main(int argc, char** argv) {
 
   Report report;
   std::cout << "morvel_bench: " << morvelPath << " at 80 x 25\n" << std::flush;
-  const std::vector<Rival> rivals{
+  std::vector<Rival> rivals{
       {"libedit", libeditPath, kLibeditTimeRatio, kLibeditMemoryRatio, false},
+      {"readline", readlinePath, std::nullopt, std::nullopt, false},
       {"bare", barePath, kBareTimeRatio, std::nullopt, true},
   };
+  rivals.insert(rivals.end(), peers.begin(), peers.end());
   StartupRows(morvelPath, rivals, runs, report);
   if (!startOnly) {
     IdleRow(morvelPath, report);

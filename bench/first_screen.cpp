@@ -68,14 +68,21 @@ void TimeOnce(const std::string& program, StartupFigures& figures) {
       return;
     }
     // Read at once: the program is waiting for a key and holds still.
-    const auto resident = ReadResidentKiB(session.Pid());
-    if (!resident) {
+    const auto resident = ReadResident(session.Pid());
+    const auto stat = ReadStat(session.Pid());
+    const auto sched = ReadSched(session.Pid());
+    if (!resident || !stat || !sched) {
       ++figures.failures;
-      if (figures.problem.empty()) figures.problem = "its resident set could not be read";
+      if (figures.problem.empty()) figures.problem = "its /proc figures could not be read";
       return;
     }
     figures.milliseconds.push_back(static_cast<double>(elapsed->count()) / 1000.0);
-    figures.residentKiB.push_back(static_cast<double>(*resident));
+    figures.cpuMilliseconds.push_back(static_cast<double>(sched->onCpuNanoseconds) / 1e6);
+    figures.minorFaults.push_back(static_cast<double>(stat->minorFaults));
+    figures.majorFaults.push_back(static_cast<double>(stat->majorFaults));
+    figures.residentKiB.push_back(static_cast<double>(resident->total));
+    figures.fileKiB.push_back(static_cast<double>(resident->file));
+    figures.anonKiB.push_back(static_cast<double>(resident->anon));
     if (figures.screen.empty()) figures.screen = session.Screen();
   } catch (const std::exception& error) {
     ++figures.failures;

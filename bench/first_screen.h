@@ -31,12 +31,20 @@ std::optional<std::chrono::microseconds> WaitFirstAnswerLine(
     e2e::PtySession& session, std::chrono::steady_clock::time_point start,
     e2e::Millis deadline = e2e::Millis(5000));
 
+// Read the moment each run is ready. The kernel's counts (CPU time, page
+// faults) are the process's since its fork, so they hold the few steps of the
+// harness's child before the exec as well, the same for every program.
 struct StartupFigures {
-  std::vector<double> milliseconds;  // one per run that got ready
-  std::vector<double> residentKiB;   // the resident set then, one per such run
-  int failures = 0;                  // runs that did not
-  std::vector<std::string> screen;   // the first ready screen, for comparison
-  std::string problem;               // the first failure, described
+  std::vector<double> milliseconds;     // one per run that got ready
+  std::vector<double> cpuMilliseconds;  // on the CPU until then, user and kernel
+  std::vector<double> minorFaults;      // page faults until then
+  std::vector<double> majorFaults;      // of those, the ones that read a disk
+  std::vector<double> residentKiB;      // the resident set then, one per such run
+  std::vector<double> fileKiB;          // of it, the pages of mapped files
+  std::vector<double> anonKiB;          // and the anonymous ones
+  int failures = 0;                     // runs that did not
+  std::vector<std::string> screen;      // the first ready screen, for comparison
+  std::string problem;                  // the first failure, described
 };
 
 // Starts the program `runs` times and times each first answer line.

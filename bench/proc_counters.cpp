@@ -62,14 +62,17 @@ std::optional<IoCounters> ParseIo(std::string_view text) {
 std::optional<StatFields> ParseStat(std::string_view text) {
   const std::size_t close = text.rfind(')');
   if (close == std::string_view::npos) return std::nullopt;
-  // After the name: state (field 3), ..., utime (14), stime (15).
+  // After the name: state (field 3), ..., minflt (10), majflt (12), utime
+  // (14), stime (15).
   const std::vector<std::string_view> rest = SplitBlanks(text.substr(close + 1));
-  constexpr std::size_t kState = 0, kUtime = 11, kStime = 12;
+  constexpr std::size_t kState = 0, kMinflt = 7, kMajflt = 9, kUtime = 11, kStime = 12;
   if (rest.size() <= kStime || rest[kState].size() != 1) return std::nullopt;
+  const auto minflt = ParseNumber(rest[kMinflt]);
+  const auto majflt = ParseNumber(rest[kMajflt]);
   const auto utime = ParseNumber(rest[kUtime]);
   const auto stime = ParseNumber(rest[kStime]);
-  if (!utime || !stime) return std::nullopt;
-  return StatFields{rest[kState][0], *utime, *stime};
+  if (!minflt || !majflt || !utime || !stime) return std::nullopt;
+  return StatFields{rest[kState][0], *utime, *stime, *minflt, *majflt};
 }
 
 std::optional<long> ParseSyscallNumber(std::string_view text) {
@@ -98,6 +101,14 @@ std::optional<SchedFigures> ParseSwitches(std::string_view status) {
 std::optional<std::uint64_t> ParseResidentKiB(std::string_view status) {
   // The kernel writes the figure in kB, which are KiB.
   return FieldAfterName(status, "VmRSS");
+}
+
+std::optional<ResidentFigures> ParseResident(std::string_view status) {
+  const auto total = FieldAfterName(status, "VmRSS");
+  const auto anon = FieldAfterName(status, "RssAnon");
+  const auto file = FieldAfterName(status, "RssFile");
+  if (!total || !anon || !file) return std::nullopt;
+  return ResidentFigures{*total, *anon, *file};
 }
 
 bool IsInputWait(long number) {
@@ -148,6 +159,11 @@ std::optional<SchedFigures> ReadSched(pid_t pid) {
 std::optional<std::uint64_t> ReadResidentKiB(pid_t pid) {
   const auto status = ReadProcFile(pid, "status");
   return status ? ParseResidentKiB(*status) : std::nullopt;
+}
+
+std::optional<ResidentFigures> ReadResident(pid_t pid) {
+  const auto status = ReadProcFile(pid, "status");
+  return status ? ParseResident(*status) : std::nullopt;
 }
 
 bool WaitingForInput(pid_t pid) {

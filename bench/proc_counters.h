@@ -24,10 +24,21 @@ struct IoCounters {
 
 // The fields of /proc/<pid>/stat that the bench uses.
 struct StatFields {
-  char state = '?';         // R running, S sleeping, Z zombie, ...
-  std::uint64_t utime = 0;  // clock ticks in user mode
-  std::uint64_t stime = 0;  // clock ticks in kernel mode
+  char state = '?';               // R running, S sleeping, Z zombie, ...
+  std::uint64_t utime = 0;        // clock ticks in user mode
+  std::uint64_t stime = 0;        // clock ticks in kernel mode
+  std::uint64_t minorFaults = 0;  // page faults served without reading a disk
+  std::uint64_t majorFaults = 0;  // page faults that had to read one
   std::uint64_t ticks() const { return utime + stime; }
+};
+
+// The resident set of a status file, in KiB, and its two parts: the pages of
+// files mapped (the program's and the libraries' code and constants) and the
+// anonymous ones (heap, stack, written data).
+struct ResidentFigures {
+  std::uint64_t total = 0;  // VmRSS
+  std::uint64_t anon = 0;   // RssAnon
+  std::uint64_t file = 0;   // RssFile
 };
 
 // Scheduler figures finer than clock ticks: /proc/<pid>/schedstat and the
@@ -51,6 +62,7 @@ std::optional<SchedFigures> ParseSwitches(std::string_view status);
 // The resident set of a status file ("VmRSS:"), in KiB: every page the
 // process has touched and still holds, its own and the libraries' alike.
 std::optional<std::uint64_t> ParseResidentKiB(std::string_view status);
+std::optional<ResidentFigures> ParseResident(std::string_view status);
 
 // Whether a system call number is one in which a program waits for its
 // keyboard: poll, ppoll, select, pselect6, epoll_wait, epoll_pwait, read.
@@ -62,6 +74,7 @@ std::optional<IoCounters> ReadIo(pid_t pid);
 std::optional<StatFields> ReadStat(pid_t pid);
 std::optional<SchedFigures> ReadSched(pid_t pid);
 std::optional<std::uint64_t> ReadResidentKiB(pid_t pid);
+std::optional<ResidentFigures> ReadResident(pid_t pid);
 // Whether the process is asleep in a wait for input right now.
 bool WaitingForInput(pid_t pid);
 

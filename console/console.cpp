@@ -72,7 +72,18 @@ struct Console::Impl {
   void Restore() {
     if (restored) return;
     restored = true;
+    EndOnARowStart();
     display->Restore();
+  }
+
+  // However the program ends on a terminal, the shell's prompt that follows
+  // starts a row of its own: a line end first when the cursor stands within
+  // one. (With the output redirected the model follows the output's column,
+  // and the output wants no line end of ours.)
+  void EndOnARowStart() {
+    if (!device.OutputIsTerminal() || display->screen().cursorColumn() == 0) return;
+    End();
+    Flush();
   }
 
   // Every read that may wait finds the screen up to date.

@@ -80,7 +80,7 @@ class Console {
   // The endings, called once from main.
   void ReportFault(const Fault& fault);
   void ReportBreak();
-  void Finish();  // the normal end: brings the screen up to date, nothing more
+  void Finish();  // the normal end: brings the screen up to date, the cursor to a row's start
 
  private:
   struct Impl;

@@ -34,6 +34,12 @@ void InlineAnswer::End() {
   renderer_.End(pending_);
 }
 
+void InlineAnswer::LeaveBelow() {
+  if (!answering_) return;
+  renderer_.Show(line_, line_.size(), shape_, pending_);
+  End();
+}
+
 void InlineAnswer::Redraw(int columns, bool afterStop) {
   if (!answering_) return;
   renderer_.Restart(columns, !afterStop, pending_);

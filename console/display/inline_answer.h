@@ -26,6 +26,10 @@ class InlineAnswer {
   void BeginAfter(std::string_view before);
   void Show(std::string_view line, std::size_t cursor, CursorShape shape);
   void End();
+  // The program ends with the line unfinished (a break): the cursor goes
+  // below the line's end, so that what the terminal shows next starts a row
+  // of its own. Nothing when no line is being edited.
+  void LeaveBelow();
   // Draws the line being edited, if any, again at `columns`: after a resize,
   // or (`afterStop`) on coming back from a stop.
   void Redraw(int columns, bool afterStop);

@@ -39,6 +39,10 @@ void RedirectedWithAnswerLine::Repaint(bool afterStop) {
   Flush(0);
 }
 
-void RedirectedWithAnswerLine::Restore() { device_.WriteDisplay(answer_.RestoreSequence()); }
+void RedirectedWithAnswerLine::Restore() {
+  answer_.LeaveBelow();
+  answer_.Flush(device_, 0);
+  device_.WriteDisplay(answer_.RestoreSequence());
+}
 
 }  // namespace morvel::console

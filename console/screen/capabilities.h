@@ -30,7 +30,7 @@ struct TerminalCapabilities {
   bool backgroundColourErase = false;  // bce: an erase paints the current background
   bool autoMargins = false;            // am: writing the last column wraps...
   bool lateWrap = false;               // xenl: ...only when the next character comes
-  bool colours = false;                // colors >= 8 with setaf and setab
+  bool colours = false;                // colors >= 8 with setaf and setab, and no NO_COLOR
 
   // Cursor movement.
   std::string carriageReturn;   // cr
@@ -70,7 +70,8 @@ struct TerminalCapabilities {
 
   // The entry for terminal type `name` from the terminfo database; an empty
   // name or one the database does not know gives a terminal that can do
-  // nothing but print (no controls at all).
+  // nothing but print (no controls at all). With NO_COLOR set and not empty
+  // the colours are left out, as if the entry had none.
   static TerminalCapabilities Load(std::string_view name);
 };
 

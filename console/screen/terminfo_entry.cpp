@@ -1,45 +1,51 @@
 #include "console/screen/terminfo_entry.h"
 
-#include <curses.h>
-#include <term.h>
+#include <optional>
+
+#include "console/screen/terminfo_database.h"
+#include "console/screen/terminfo_parameters.h"
 
 namespace morvel::console::terminfo {
+namespace {
+
+std::optional<CompiledEntry>& OpenEntry() {
+  static std::optional<CompiledEntry> entry;
+  return entry;
+}
+
+}  // namespace
 
 bool Open(const std::string& name) {
-  int status = 0;
-  // Not the display's descriptor: only the entry is wanted, and the size
-  // comes from the display itself. Nor LINES and COLUMNS: lines# and cols#
-  // are to be the entry's own numbers.
-  use_env(FALSE);
-  return setupterm(name.c_str(), -1, &status) == OK && status == 1;
+  std::optional<CompiledEntry>& entry = OpenEntry();
+  entry = ReadEntry(name, SearchDirectories(PlacesOfThisProcess()));
+  // A printing terminal is no screen to draw on, and a generic type ("unknown",
+  // "network") says nothing of the one at hand: refused, as ncurses does.
+  if (entry && (entry->Flag("hc") || entry->Flag("gn"))) entry.reset();
+  ForgetStaticVariables();
+  return entry.has_value();
 }
 
-bool Flag(const char* capname) { return tigetflag(capname) > 0; }
+bool Flag(const char* capname) { return OpenEntry() && OpenEntry()->Flag(capname); }
 
-int Number(const char* capname) { return tigetnum(capname); }
+int Number(const char* capname) { return OpenEntry() ? OpenEntry()->Number(capname) : -1; }
 
 std::string String(const char* capname) {
-  const char* value = tigetstr(capname);
-  // (char*)-1 marks a name that is not a string capability; null one the
-  // entry does not have.
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  if (!OpenEntry()) return {};
+  const std::optional<std::string_view> value = OpenEntry()->String(capname);
+  return value ? std::string(*value) : std::string();
 }
 
-void Close() {
-  if (cur_term != nullptr) del_curterm(cur_term);
-}
+void Close() { OpenEntry().reset(); }
 
 std::string Expand(const std::string& control, int first) {
   if (control.empty()) return {};
-  const char* expanded = tiparm(control.c_str(), first);
-  return expanded != nullptr ? std::string(expanded) : std::string();
+  return ExpandParameters(control, &first, 1);
 }
 
 std::string Expand(const std::string& control, int first, int second) {
   if (control.empty()) return {};
-  const char* expanded = tiparm(control.c_str(), first, second);
-  return expanded != nullptr ? std::string(expanded) : std::string();
+  const int parameters[] = {first, second};
+  return ExpandParameters(control, parameters, 2);
 }
 
 }  // namespace morvel::console::terminfo

@@ -1,8 +1,8 @@
 #pragma once
 
-// The terminfo database, through ncurses' terminfo library: one entry open at
-// a time, looked up by capability name. Kept apart because the library's
-// header defines a macro for every capability name.
+// The terminfo database: one entry open at a time, read from the database
+// each time it is opened (terminfo_database.h), looked up by capability name,
+// and its parameterised controls expanded (terminfo_parameters.h).
 
 #include <string>
 

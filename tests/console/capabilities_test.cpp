@@ -75,6 +75,36 @@ TEST(Capabilities, ComeFromTheEntryOfEachTerminalType) {
   EXPECT_EQ(vt100.clearScreen, "\x1b[H\x1b[J") << "padding removed";
 }
 
+// NO_COLOR set to anything but nothing leaves the colours out, and nothing
+// else: the label row is then drawn in reverse video.
+TEST(Capabilities, NoColourLeavesOutTheColoursAlone) {
+  const char* before = std::getenv("NO_COLOR");
+  const std::string saved = before != nullptr ? before : "";
+  const TerminalCapabilities usual = TerminalCapabilities::Load("xterm-256color");
+  const struct {
+    const char* value;  // null: unset
+    bool colours;
+  } cases[] = {{nullptr, true}, {"", true}, {"1", false}, {"0", false}, {"no", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value != nullptr ? std::string("NO_COLOR=") + c.value : "NO_COLOR unset");
+    if (c.value != nullptr) {
+      setenv("NO_COLOR", c.value, 1);
+    } else {
+      unsetenv("NO_COLOR");
+    }
+    const TerminalCapabilities caps = TerminalCapabilities::Load("xterm-256color");
+    EXPECT_EQ(caps.colours, c.colours);
+    EXPECT_EQ(caps.reverse, usual.reverse);
+    EXPECT_EQ(caps.cursorAddress, usual.cursorAddress);
+    EXPECT_EQ(caps.backgroundColourErase, usual.backgroundColourErase);
+  }
+  if (before != nullptr) {
+    setenv("NO_COLOR", saved.c_str(), 1);
+  } else {
+    unsetenv("NO_COLOR");
+  }
+}
+
 // A dumb terminal, and one the database does not know: a teletype that
 // returns, feeds, and rings, and no escape sequence at all.
 TEST(Capabilities, WithoutAnEntryOnlyATeletypeIsLeft) {

@@ -9,7 +9,8 @@ add_executable(console_screen_test
 )
 target_include_directories(console_screen_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(console_screen_test PRIVATE morvel_console PkgConfig::VTERM GTest::gtest_main)
-gtest_discover_tests(console_screen_test)
+# A developer's NO_COLOR would take the colours out of the entries under test.
+gtest_discover_tests(console_screen_test PROPERTIES ENVIRONMENT "NO_COLOR=")
 
 # Terminfo entries of kinds the database lacks, compiled for the tests.
 find_program(TIC tic REQUIRED)

@@ -9,11 +9,13 @@ set(terminal_sources
   # The entry's size and whether the type is known.
   ${PROJECT_SOURCE_DIR}/console/screen/capabilities.cpp
   ${PROJECT_SOURCE_DIR}/console/screen/terminfo_entry.cpp
+  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_database.cpp
+  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_names.cpp
+  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_parameters.cpp
 )
 
 add_executable(terminal_probe ${CMAKE_CURRENT_LIST_DIR}/terminal_probe.cpp ${terminal_sources})
-target_include_directories(terminal_probe PRIVATE ${PROJECT_SOURCE_DIR} ${TERMINFO_INCLUDE_DIR})
-target_link_libraries(terminal_probe PRIVATE tinfo)
+target_include_directories(terminal_probe PRIVATE ${PROJECT_SOURCE_DIR})
 
 add_executable(terminal_test ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp)

@@ -53,9 +53,9 @@ std::string RightTrimmed(std::string row) {
 }
 
 // The environment for the child: ours, less anything that would tell it a
-// size or a terminal type other than the one we give it.
+// size, a terminal type or a wish about colours other than what we give it.
 std::vector<std::string> ChildEnvironment(const SessionOptions& options) {
-  std::vector<std::string> names{"TERM", "LINES", "COLUMNS"};
+  std::vector<std::string> names{"TERM", "LINES", "COLUMNS", "NO_COLOR"};
   for (const auto& [name, value] : options.environment) names.push_back(name);
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
