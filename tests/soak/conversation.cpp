@@ -71,11 +71,13 @@ void Conversation::Write(const std::vector<std::vector<Item>>& lines, int width)
       line.pieces.back() += item.text.size();
       if (length > 0) column = ((column == width ? 0 : column) + length - 1) % width + 1;
     }
+    line.Grow();
     lines_.push_back(std::move(line));
   }
   lines_.back().text += "? ";
   lines_.back().pieces.back() += 2;
   lines_.back().open = true;
+  lines_.back().Grow();
 }
 
 void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t typedAhead) {
@@ -85,6 +87,8 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
   finished.text += answer.text;
   finished.pieces.back() += answer.text.size();
   finished.unknownLength = 0;
+  finished.Grow();
+  finished.answeredWidth = width;
   lastAnswer_ = answer.text;
   reportJustWritten_ = false;
 
@@ -135,17 +139,26 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
     }
     questionLine_ = lines_.size() - 1;
   }
-  lines_.back().unknownLength = typedAhead;
+  LineHoldsAtMost(typedAhead);
 }
 
-int Conversation::RowsFrom(std::size_t line, std::size_t from, int width) const {
+bool Conversation::MayLeaveBlankRow(std::size_t line, int width) const {
+  const ShownLine& shown = lines_[line];
+  const std::size_t last = shown.pieces.back();
+  if (shown.answeredWidth == 0 || last == 0) return false;
+  return last % static_cast<std::size_t>(shown.answeredWidth) == 0 ||
+         last % static_cast<std::size_t>(width) == 0;
+}
+
+int Conversation::RowsFrom(std::size_t line, std::size_t from, int width, Extent extent) const {
   int rows = 0;
   for (std::size_t i = line; i < lines_.size(); ++i) {
     const ShownLine& shown = lines_[i];
     std::size_t skip = i == line ? from : 0;
     for (std::size_t p = 0; p < shown.pieces.size(); ++p) {
       const bool last = p + 1 == shown.pieces.size();
-      const std::size_t length = shown.pieces[p] + (last ? shown.unknownLength : 0);
+      std::size_t length = shown.pieces[p] + (last ? shown.unknownLength : 0);
+      if (last && extent == Extent::Longest) length = std::max(length, shown.longestLastPiece);
       if (skip >= shown.pieces[p] && !last) {
         skip -= shown.pieces[p];
         continue;
@@ -155,6 +168,7 @@ int Conversation::RowsFrom(std::size_t line, std::size_t from, int width) const 
               static_cast<int>(skip / static_cast<std::size_t>(width));
       skip = 0;
     }
+    if (MayLeaveBlankRow(i, width)) ++rows;
   }
   return rows;
 }

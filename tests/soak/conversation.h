@@ -12,6 +12,7 @@
 // From these lines the checks of what the user sees (sight_checks.h) know
 // what the screen must read, and how many rows it takes at any width.
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -33,8 +34,19 @@ struct ShownLine {
   // The answer line being edited: at most this many characters more than
   // `text`, which then ends with its "? ".
   std::size_t unknownLength = 0;
+  // The most characters the last piece has held, counting what was typed
+  // into the line and erased again: the text area scrolled for them, and
+  // rows scrolled away do not come back when the line shrinks.
+  std::size_t longestLastPiece = 0;
   bool open = false;
+  // A finished answer line: the window's width at its Enter.
+  int answeredWidth = 0;
+
+  void Grow() { longestLastPiece = std::max(longestLastPiece, pieces.back() + unknownLength); }
 };
+
+// The rows a line takes as it is now, or the most it has taken.
+enum class Extent { Now, Longest };
 
 enum class Asked { BillYield, BondYield, FundsRate, Again };
 
@@ -51,9 +63,12 @@ class Conversation {
   // reach the next answer line.
   void Answered(const TypedAnswer& answer, int width, std::size_t typedAhead);
   // Keys whose effect is not followed went into the answer line.
-  void LineEditedBlindly() { lines_.back().unknownLength = kLongestLine; }
+  void LineEditedBlindly() { LineHoldsAtMost(kLongestLine); }
   // The line was emptied and then took at most `length` characters.
-  void LineHoldsAtMost(std::size_t length) { lines_.back().unknownLength = length; }
+  void LineHoldsAtMost(std::size_t length) {
+    lines_.back().unknownLength = length;
+    lines_.back().Grow();
+  }
 
   const std::vector<ShownLine>& lines() const { return lines_; }
   // The line that asks the question being answered (its first attempt, when
@@ -76,7 +91,11 @@ class Conversation {
 
   // How many rows the lines from `line` on take at `width`, at most: from
   // the character `from` of that line on.
-  int RowsFrom(std::size_t line, std::size_t from, int width) const;
+  int RowsFrom(std::size_t line, std::size_t from, int width, Extent extent) const;
+  // Whether a finished answer line may be followed by a blank row at
+  // `width`: one that ended at a row's end left the cursor on the next row,
+  // and Enter went on from there.
+  bool MayLeaveBlankRow(std::size_t line, int width) const;
 
  private:
   struct Item {

@@ -14,10 +14,19 @@ TextToRead& TextToRead::LineEnd() {
   return *this;
 }
 
+TextToRead& TextToRead::MaybeBlankRow() {
+  tokens_.push_back(kMaybeBlankRow);
+  return *this;
+}
+
 std::string TextToRead::Describe() const {
   std::string text = "  \"";
   for (int token : tokens_) {
-    text += token == kLineEnd ? std::string("\"\n  \"") : std::string(1, static_cast<char>(token));
+    if (token == kLineEnd) {
+      text += "\"\n  \"";
+    } else if (token != kMaybeBlankRow) {
+      text += static_cast<char>(token);
+    }
   }
   return text + "\"\n";
 }
@@ -45,6 +54,8 @@ struct TextMatcher {
     if (seen[static_cast<std::size_t>(state)] == epoch) return;
     seen[static_cast<std::size_t>(state)] = epoch;
     next.push_back(state);
+    // The blank row that may come need not.
+    if (At(state, TextToRead::kMaybeBlankRow)) Add(state + 1);
   }
   void Begin() {
     ++epoch;
@@ -67,13 +78,19 @@ struct TextMatcher {
     }
     return Commit();
   }
-  // The end of a row whose last `blankEnd` cells are blank.
-  bool RowEnd(int blankEnd) {
+  // The end of a row whose last `blankEnd` cells are blank; a row blank
+  // from its start must stand for blanks of the text or a line end.
+  bool RowEnd(int blankEnd, bool blankRow) {
     Begin();
     for (int s : states) {
+      if (blankRow && At(s, TextToRead::kMaybeBlankRow)) Add(s + 1);
       for (int state = s, passed = 0;; ++state, ++passed) {
-        Add(state);
-        if (At(state, TextToRead::kLineEnd)) Add(state + 1);
+        // A line end is this row's end, or none.
+        if (At(state, TextToRead::kLineEnd)) {
+          Add(state + 1);
+          break;
+        }
+        if (!blankRow || passed > 0) Add(state);
         if (passed == blankEnd || !At(state, ' ')) break;
       }
     }
@@ -99,7 +116,7 @@ std::optional<ScreenPlace> LastReading(const emulators::Screenshot& shot, int ro
       if (matcher.Character(shot.At(r, c).ch)) last = ScreenPlace{r, c + 1};
     }
     if (used == 0 || !fromRowStart) matcher.StartHere();
-    if (matcher.RowEnd(shot.columns - used)) last = ScreenPlace{r + 1, 0};
+    if (matcher.RowEnd(shot.columns - used, used == 0)) last = ScreenPlace{r + 1, 0};
   }
   return last;
 }

@@ -4,7 +4,8 @@
 // after the other, a full row running on into the next one, and the blank end
 // of a row passed over where the text goes on at the start of the next row
 // (a piece the fit check moved to a new row, or a line laid out again at
-// another width). Only the characters count, never how the program drew them.
+// another width). A row that is blank from its start is text: blanks or an
+// empty line. Only the characters count, never how the program drew them.
 
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ class TextToRead {
  public:
   TextToRead& Text(std::string_view text);
   TextToRead& LineEnd();
+  // A row left blank, or none: what follows an answer that ended at a row's
+  // end, where the cursor stood on the next row.
+  TextToRead& MaybeBlankRow();
   bool Empty() const { return tokens_.empty(); }
   // The text with each line end as a new line, for messages.
   std::string Describe() const;
@@ -28,7 +32,8 @@ class TextToRead {
  private:
   friend struct TextMatcher;
   static constexpr int kLineEnd = -1;
-  std::vector<int> tokens_;  // characters, or kLineEnd
+  static constexpr int kMaybeBlankRow = -2;
+  std::vector<int> tokens_;  // characters, kLineEnd or kMaybeBlankRow
 };
 
 // A place on the screen: the cell just after the last character read.

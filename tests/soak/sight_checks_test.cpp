@@ -109,11 +109,12 @@ TEST(Conversation, FollowsTheQuestionsAndTheirDefaults) {
 // lays each piece out again.
 TEST(Conversation, CountsTheRowsAtTheWidthWrittenAndAfterAResize) {
   Conversation c(40);
-  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 40), 2);
-  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 20), 3);
-  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 80), 2);
+  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 40, Extent::Now), 2);
+  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 20, Extent::Now), 3);
+  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 80, Extent::Now), 2);
   c.LineHoldsAtMost(255);
-  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 40), 8);  // 39, then 10 + 255 and the cursor
+  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 40, Extent::Now),
+            8);  // 39, then 10 + 255 and the cursor
 }
 
 TEST(QuestionInSight, ReadsTheQuestionWrappedOrMovedByTheFitCheck) {
@@ -136,6 +137,10 @@ TEST(QuestionInSight, ReadsTheQuestionWrappedOrMovedByTheFitCheck) {
 TEST(QuestionInSight, FailsARowCutAtTheWidth) {
   Conversation c(80);
   EXPECT_TRUE(QuestionInSight(Screen(20, 5, {"ENTER 3 MONTH TREASU", "? "}), c));
+  // A blank row is no row end to pass over.
+  Conversation at40(40);
+  EXPECT_TRUE(QuestionInSight(
+      Screen(40, 10, {"ENTER 3 MONTH TREASURY BILL YIELD (%) [", "", " 4.55 ] ? "}), at40));
   // An older copy of the question higher up does not stand in for it.
   c.Answered(Answer(RateAnswers(), ""), 80, 0);
   c.Answered(Answer(RateAnswers(), ""), 80, 0);
@@ -170,6 +175,17 @@ TEST(FinishedAnswerReadsAsTyped, HoldsTheAnswersRowsToWhatWasTyped) {
   EXPECT_TRUE(FinishedAnswerReadsAsTyped(Screen(80, 24, {prompt, "", kBill}), again));
 }
 
+// An answer that ends at the row's end leaves the cursor on the next row,
+// and Enter goes on from there: one blank row may follow it.
+TEST(FinishedAnswerReadsAsTyped, AllowsTheRowAnAnswerEndingARowLeaves) {
+  Conversation c(50);
+  c.Answered(Answer(RateAnswers(), "0"), 50, 0);
+  const std::string bond = "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ? ";
+  EXPECT_FALSE(FinishedAnswerReadsAsTyped(Screen(50, 10, {"", kBill + "0", bond}), c));
+  EXPECT_FALSE(FinishedAnswerReadsAsTyped(Screen(50, 10, {"", kBill + "0", "", bond}), c));
+  EXPECT_TRUE(FinishedAnswerReadsAsTyped(Screen(50, 10, {"", kBill + "0", "", "", bond}), c));
+}
+
 TEST(ReportInSight, ReadsTheReportWrappedAndFailsItCut) {
   Conversation c(80);
   for (int i = 0; i < 3; ++i) c.Answered(Answer(RateAnswers(), ""), 80, 0);
@@ -191,6 +207,22 @@ TEST(ReportInSight, ReadsTheReportWrappedAndFailsItCut) {
   // Figures that are not the models'.
   const std::string wrongA = "PROBABILITY OF RECESSION 47.89 %, MODEL A";
   EXPECT_TRUE(ReportFiguresFromModels(Screen(80, 25, {"", wrongA, "", b, "", again}), c));
+}
+
+// The text area scrolled while a long line was typed at the again-question;
+// erased and answered, the line is short again, but the rows that scrolled
+// away stay away: the report cannot be asked for then.
+TEST(ReportInSight, LeavesAloneWhatALineScrolledAwayBeforeItShrank) {
+  Conversation c(40);
+  for (int i = 0; i < 3; ++i) c.Answered(Answer(RateAnswers(), ""), 40, 0);
+  c.LineEditedBlindly();
+  c.Answered(Answer(AgainAnswers(), "Y"), 40, 0);
+  const auto scrolled =
+      Screen(40, 10,
+             {" %, MODEL B, (BETTER THAN MODEL A)", "", "DO AGAIN (Y/N) [ Y ] ? Y", "",
+              "ENTER 3 MONTH TREASURY BILL YIELD (%) [", " 4.55 ] ? "});
+  EXPECT_FALSE(ReportInSight(scrolled, c));
+  EXPECT_FALSE(ReportFiguresFromModels(scrolled, c));
 }
 
 TEST(PasteKeptAsPrefix, WantsThePastesStartAndOneBeep) {

@@ -118,6 +118,13 @@ struct Options {
   std::string jobShell;
 };
 
+// How often a check of what the user sees looked at libvterm's screen, and
+// how often that screen had the rows it needs.
+struct SightTally {
+  long looked = 0;
+  long applied = 0;
+};
+
 struct Stats {
   long bursts = 0;
   long sessions = 0;
@@ -125,7 +132,7 @@ struct Stats {
   long pastes = 0;
   long comparisons = 0;
   std::map<emulators::EmulatorKind, long> emulatorComparisons;
-  std::map<std::string, long> sightChecks;
+  std::map<std::string, SightTally> sights;
   std::uint64_t bytesSent = 0;
   std::uint64_t bytesDrawn = 0;
   std::uint64_t snapshots = 0;
@@ -156,10 +163,9 @@ class Soak {
       if (pty && !pty->Ended() && program > 0) ::kill(program, SIGKILL);
     }
   };
-  using Sight = std::function<std::optional<std::string>(const emulators::Screenshot&)>;
   struct NamedSight {
     std::string name;
-    Sight check;
+    std::function<Sight(const emulators::Screenshot&)> check;
   };
 
   bool BudgetLeft() const {
@@ -382,19 +388,23 @@ std::vector<Soak::NamedSight> Soak::StandingSights() const {
 void Soak::CheckSightsOnLibvterm(Session& s, const std::vector<NamedSight>& sights,
                                  const char* after) {
   const auto until = Clock::now() + kMatchGrace;
-  std::vector<std::pair<const NamedSight*, std::string>> wrong;
+  std::vector<std::pair<const NamedSight*, Sight>> seen;
   for (;;) {
-    wrong.clear();
+    seen.clear();
+    bool wrong = false;
     const emulators::Screenshot shot = ShotOf(*s.pty);
     for (const NamedSight& sight : sights) {
-      if (auto problem = sight.check(shot)) wrong.emplace_back(&sight, *problem);
+      seen.emplace_back(&sight, sight.check(shot));
+      wrong = wrong || seen.back().second;
     }
-    if (wrong.empty() || Clock::now() >= until) break;
+    if (!wrong || Clock::now() >= until) break;
     std::this_thread::sleep_for(Millis(25));
   }
-  for (const NamedSight& sight : sights) ++stats_.sightChecks[sight.name];
-  for (const auto& [sight, problem] : wrong) {
-    Fail(&s, sight->name, std::string("after ") + after + ", " + problem, "libvterm");
+  for (const auto& [sight, found] : seen) {
+    SightTally& tally = stats_.sights[sight->name];
+    ++tally.looked;
+    if (found.applies) ++tally.applied;
+    if (found) Fail(&s, sight->name, std::string("after ") + after + ", " + *found, "libvterm");
   }
 }
 
@@ -411,8 +421,8 @@ void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
     if (!shown) continue;
     const std::string name(emulators::EmulatorName(kind));
     for (const NamedSight& sight : sights) {
-      if (auto problem = sight.check(*shown)) {
-        Fail(&s, sight.name, std::string("after ") + after + ", " + *problem, name);
+      if (const Sight found = sight.check(*shown)) {
+        Fail(&s, sight.name, std::string("after ") + after + ", " + *found, name);
       }
     }
     if (!model) continue;
@@ -583,7 +593,13 @@ void Soak::End(Session& s) {
     return wrapped.find(text) != std::string::npos || moved.find(text) != std::string::npos;
   };
   auto hitAnyKey = [&](const char* report) {
-    if (!s.pty->WaitFor([&] { return shows(kHitAnyKey); }, kEndDeadline)) {
+    // A window of a row or two may have no room for the whole text: the
+    // keys then go once the program is quiet.
+    const std::size_t room = static_cast<std::size_t>(TextRows(s.pty->Rows())) *
+                             static_cast<std::size_t>(s.pty->Columns());
+    if (room < std::string_view(kHitAnyKey).size() + 2) {
+      Settle(s);
+    } else if (!s.pty->WaitFor([&] { return shows(kHitAnyKey); }, kEndDeadline)) {
       throw SessionOver(ending, std::string("no \"Hit any key\" after ") + name);
     }
     // On the smallest screen the report may have scrolled away already.
@@ -763,9 +779,10 @@ int Soak::Run() {
   for (const auto& [kind, count] : stats_.emulatorComparisons) {
     std::cout << ", " << emulators::EmulatorName(kind) << " " << count;
   }
-  std::cout << "\n  screens read for what the user sees (libvterm):";
-  for (const auto& [name, count] : stats_.sightChecks)
-    std::cout << "\n    " << name << " " << count;
+  std::cout << "\n  what the user sees, on libvterm's screens (looked at, with the rows for it):";
+  for (const auto& [name, tally] : stats_.sights) {
+    std::cout << "\n    " << name << " " << tally.looked << ", " << tally.applied;
+  }
   long failed = 0;
   for (const auto& [check, tally] : failures_) {
     if (tally.count == 0) continue;
