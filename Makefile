@@ -42,7 +42,7 @@ run: program
 
 program: program-deps
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_TESTS=OFF
-	cmake --build $(RUN_BUILD) -j $(JOBS) --target morvel morvel_manpage
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target morvel morvel-history morvel_manpage
 
 test: deps
 	$(MAKE) --no-print-directory build

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/first_screen.h"
+#include "bench/history_throughput.h"
 #include "bench/key_cost.h"
 #include "bench/results_table.h"
 #include "bench/scenarios.h"
@@ -238,6 +239,8 @@ int main(int argc, char** argv) {
   if (!startOnly) {
     IdleRow(morvelPath, report);
     morvel::bench::RunScenarios(morvelPath, report);
+    morvel::bench::HistoryThroughput(
+        (std::filesystem::path(morvelPath).parent_path() / "morvel-history").string(), report);
   }
 
   std::cout << "\n" << morvel::bench::FormatTable(report.rows);

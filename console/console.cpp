@@ -5,11 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "console/display/display.h"
 #include "console/keyboard/key_decoder.h"
-#include "console/screen/glyphs.h"
-#include "console/screen/inline_renderer.h"
-#include "console/screen/renderer.h"
-#include "console/screen/screen.h"
+#include "console/screen/capabilities.h"
 
 namespace morvel::console {
 namespace {
@@ -18,8 +16,6 @@ using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
 constexpr milliseconds kNoWait{0};
-// A line end away from the full screen.
-constexpr std::string_view kLineEnd = "\r\n";
 // The pause before "Hit any key", so that a key still held down from the
 // moment of the fault does not answer it.
 constexpr milliseconds kEndingPause{300};
@@ -38,23 +34,11 @@ std::string CodePositionText(CodePosition where) {
   return text;
 }
 
-// Where the program's output goes and how it is drawn.
-enum class Drawing {
-  // Standard output is a terminal with cursor addressing: everything is
-  // drawn from the screen model.
-  FullScreen,
-  // Standard output is a terminal that cannot address the cursor: the
-  // output is written line by line, the answer line drawn where it stands.
-  Lines,
-  // Standard output is redirected, but a terminal shows the answer line.
-  AnswerLineOnly,
-  // Standard output is redirected and there is no terminal at all.
-  Nothing,
-};
-
-Drawing DrawingFor(const Device& device, const TerminalCapabilities& caps) {
-  if (device.OutputIsTerminal()) return caps.Addressable() ? Drawing::FullScreen : Drawing::Lines;
-  return device.HasDisplay() ? Drawing::AnswerLineOnly : Drawing::Nothing;
+// A terminal without cursor addressing (a dumb terminal, an editor's shell
+// buffer) sends a line feed for Return: there it is Enter.
+Key AsTyped(Key key, const TerminalCapabilities& caps) {
+  if (!caps.Addressable() && key == Key::Char(kLineFeed)) return Key::Char(kEnter);
+  return key;
 }
 
 }  // namespace
@@ -63,33 +47,15 @@ struct Console::Impl {
   explicit Impl(Device& d)
       : device(d),
         caps(TerminalCapabilities::Load(d.TerminalType())),
-        drawing(DrawingFor(d, caps)),
-        screen(d.Size()),
-        renderer(screen.rows(), screen.columns(), caps),
-        inlineLine(screen.columns(), caps) {}
+        display(MakeDisplay(d, caps)) {}
 
   Device& device;
   const TerminalCapabilities caps;
-  const Drawing drawing;
-  // Away from the full screen the model still follows the column, for the
-  // fit check and the row the answer line starts on; it is never drawn then.
-  Screen screen;
-  Renderer renderer;
-  InlineRenderer inlineLine;
-  // Bytes for the display not yet written, away from the full screen.
-  std::string displayBytes;
+  const std::unique_ptr<Display> display;
   KeyDecoder decoder;
   Clock::time_point lastBytes{};
   int bells = 0;
   bool restored = false;
-  std::function<void(const Screen&)> observer;
-
-  // The answer line as last shown away from the full screen, to draw it
-  // again after a resize or a stop.
-  bool answering = false;
-  std::string answerLine;
-  std::size_t answerCursor = 0;
-  CursorShape answerShape = CursorShape::Overwrite;
 
   // A resize or a return from a stop not yet drawn.
   std::optional<Clock::time_point> resizedAt;
@@ -99,74 +65,14 @@ struct Console::Impl {
     if (device.TakeBreak()) throw Break{};
   }
 
-  // Written at the cursor; away from the full screen, as bytes in order.
-  void Put(std::string_view text, bool checked) {
-    if (drawing == Drawing::FullScreen) {
-      if (checked) {
-        screen.WriteItem(text);
-      } else {
-        screen.Write(text);
-      }
-      return;
-    }
-    std::string bytes;
-    if (checked && !screen.Fits(text.size())) {
-      screen.LineEnd();
-      bytes += kLineEnd;
-    }
-    screen.Write(text);
-    AppendGlyphs(bytes, text);
-    Emit(bytes);
-  }
-
-  void End() {
-    screen.LineEnd();
-    if (drawing != Drawing::FullScreen) Emit(kLineEnd);
-  }
-
-  // Output away from the full screen: to the terminal in order with the
-  // answer line, or straight to the redirected standard output.
-  void Emit(std::string_view bytes) {
-    if (bytes.empty()) return;
-    if (drawing == Drawing::Lines) {
-      displayBytes += bytes;
-    } else {
-      device.WriteOutput(bytes);
-    }
-  }
-
-  void Flush() {
-    switch (drawing) {
-      case Drawing::FullScreen: {
-        std::string bytes = renderer.Update(screen, std::exchange(bells, 0));
-        if (bytes.empty()) return;
-        device.WriteDisplay(bytes);
-        device.SetRestoreSequence(renderer.RestoreSequence());
-        if (observer) observer(screen);
-        return;
-      }
-      case Drawing::Lines:
-      case Drawing::AnswerLineOnly:
-        for (; bells > 0; --bells) displayBytes += caps.bell;
-        if (displayBytes.empty()) return;
-        device.WriteDisplay(displayBytes);
-        displayBytes.clear();
-        device.SetRestoreSequence(inlineLine.RestoreSequence());
-        return;
-      case Drawing::Nothing:
-        bells = 0;
-        return;
-    }
-  }
+  void Put(std::string_view text, bool checked) { display->Put(text, checked); }
+  void End() { display->LineEnd(); }
+  void Flush() { display->Flush(std::exchange(bells, 0)); }
 
   void Restore() {
     if (restored) return;
     restored = true;
-    if (drawing == Drawing::FullScreen) {
-      device.WriteDisplay(renderer.RestoreSequence());
-    } else if (drawing != Drawing::Nothing) {
-      device.WriteDisplay(inlineLine.RestoreSequence());
-    }
+    display->Restore();
   }
 
   // Every read that may wait finds the screen up to date.
@@ -180,30 +86,11 @@ struct Console::Impl {
   bool RepaintDue() const { return resumed || resizedAt.has_value(); }
   bool Settled() const { return resumed || (resizedAt && Since(*resizedAt) >= kResizeSettle); }
 
-  // Lays the screen out at the terminal's size now and draws all of it
-  // again, or the answer line alone where nothing else is drawn.
+  // Lays the screen out at the terminal's size now and draws it again.
   void Repaint() {
     const bool afterStop = std::exchange(resumed, false);
     resizedAt.reset();
-    switch (drawing) {
-      case Drawing::FullScreen:
-        screen.Resize(device.Size());
-        renderer.Reset(screen.rows(), screen.columns());
-        break;
-      case Drawing::Lines:
-        // The output goes to this terminal: its width is the fit check's.
-        screen.Resize(device.Size());
-        [[fallthrough]];
-      case Drawing::AnswerLineOnly:
-        if (answering) {
-          inlineLine.Restart(device.Size().columns, !afterStop, displayBytes);
-          inlineLine.Show(answerLine, answerCursor, answerShape, displayBytes);
-        }
-        break;
-      case Drawing::Nothing:
-        break;
-    }
-    Flush();
+    display->Repaint(afterStop);
   }
 
   // The next keyboard event, waiting at most `wait` (for ever when absent);
@@ -310,18 +197,21 @@ struct Console::Impl {
     }
   }
 
-  std::optional<Key> PollKey() {
+  std::optional<Key> PollKey(milliseconds within) {
     ActOnBreak();
-    std::optional<Key> key = TakePolled();
+    std::optional<Key> key = TakePolled(within);
     if (key) RepaintBeforeAKey();
     return key;
   }
 
-  std::optional<Key> TakePolled() {
+  std::optional<Key> TakePolled(milliseconds within) {
+    const Clock::time_point deadline = Clock::now() + within;
     for (;;) {
       if (std::optional<Key> key = decoder.Take()) return key;
-      const std::optional<milliseconds> wait = EscapeWait();
-      const InputEvent event = NextEvent(wait ? *wait : kNoWait);
+      const std::optional<milliseconds> escape = EscapeWait();
+      const milliseconds left =
+          std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), kNoWait);
+      const InputEvent event = NextEvent(escape ? *escape : left);
       switch (event.kind) {
         case InputEvent::Kind::Bytes:
           Feed(event.bytes);
@@ -382,8 +272,7 @@ Console::~Console() {
 
 void Console::ClearScreen() {
   impl_->ActOnBreak();
-  impl_->screen.Clear();
-  if (impl_->drawing == Drawing::Lines) impl_->Emit(impl_->caps.clearScreen);
+  impl_->display->Clear();
 }
 
 void Console::WriteItem(std::string_view text) {
@@ -416,77 +305,26 @@ void Console::DiscardPendingKeys() {
   if (impl_->Discard()) throw Break{};
 }
 
-Key Console::WaitKey() { return impl_->WaitKey(); }
+Key Console::WaitKey() { return AsTyped(impl_->WaitKey(), impl_->caps); }
 
-std::optional<Key> Console::PollKey() { return impl_->PollKey(); }
-
-void Console::BeginAnswerLine() {
-  Impl& c = *impl_;
-  c.answering = true;
-  c.answerLine.clear();
-  c.answerCursor = 0;
-  c.answerShape = CursorShape::Overwrite;
-  switch (c.drawing) {
-    case Drawing::FullScreen:
-      c.screen.BeginAnswerLine();
-      return;
-    case Drawing::Lines: {
-      // The line starts after what the current row shows.
-      const Cell* row = c.screen.row(c.screen.cursorRow());
-      std::string before;
-      for (int i = 0; i < c.screen.cursorColumn(); ++i) before += static_cast<char>(row[i].ch);
-      c.inlineLine.BeginAfter(before, c.displayBytes);
-      return;
-    }
-    case Drawing::AnswerLineOnly:
-      c.inlineLine.Begin(c.displayBytes);
-      return;
-    case Drawing::Nothing:
-      return;
-  }
+std::optional<Key> Console::PollKey(milliseconds within) {
+  std::optional<Key> key = impl_->PollKey(within);
+  if (key) key = AsTyped(*key, impl_->caps);
+  return key;
 }
+
+void Console::BeginAnswerLine() { impl_->display->BeginAnswerLine(); }
 
 void Console::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) {
-  Impl& c = *impl_;
-  if (c.drawing == Drawing::FullScreen) {
-    c.screen.ShowAnswerLine(line, cursor, shape);
-  } else if (c.drawing != Drawing::Nothing) {
-    c.inlineLine.Show(line, cursor, shape, c.displayBytes);
-    c.answerLine.assign(line);
-    c.answerCursor = cursor;
-    c.answerShape = shape;
-  }
+  impl_->display->ShowAnswerLine(line, cursor, shape);
 }
 
-void Console::EndAnswerLine(std::string_view line) {
-  Impl& c = *impl_;
-  c.answering = false;
-  switch (c.drawing) {
-    case Drawing::FullScreen:
-      c.screen.EndAnswerLine();
-      return;
-    case Drawing::Lines:
-      // The line is on the terminal already; the model follows the column.
-      c.inlineLine.End(c.displayBytes);
-      c.screen.Write(line);
-      c.screen.LineEnd();
-      return;
-    case Drawing::AnswerLineOnly:
-      c.inlineLine.End(c.displayBytes);
-      [[fallthrough]];
-    case Drawing::Nothing:
-      c.Put(line, false);
-      c.End();
-      return;
-  }
-}
+void Console::EndAnswerLine(std::string_view line) { impl_->display->EndAnswerLine(line); }
 
-void Console::ToggleLabelRow() {
-  if (impl_->drawing == Drawing::FullScreen) impl_->screen.ToggleLabelRow();
-}
+void Console::ToggleLabelRow() { impl_->display->ToggleLabelRow(); }
 
 void Console::SetUpdateObserver(std::function<void(const Screen&)> observer) {
-  impl_->observer = std::move(observer);
+  impl_->display->SetUpdateObserver(std::move(observer));
 }
 
 void Console::ReportFault(const Fault& fault) {

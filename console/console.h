@@ -6,6 +6,7 @@
 // endings after a fault or a break. No escape sequence leaves this layer's
 // interface: the dialogue speaks in items, keys and lines.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "console/keyboard/key.h"
+#include "console/screen/cursor_shape.h"
 #include "console/terminal/device.h"
 #include "fault/fault.h"
 
@@ -25,8 +27,6 @@ struct Break {};
 // Thrown when redirected keyboard input has been read to its end: the program
 // ends as at its normal end, writing nothing more.
 struct EndOfInput {};
-
-enum class CursorShape { Overwrite, Insert };
 
 class Screen;
 
@@ -56,15 +56,16 @@ class Console {
   // Brings the screen up to date and waits for a key; the break key throws
   // Break.
   Key WaitKey();
-  // A key that is already waiting, if any; never waits (beyond completing a
-  // sequence whose first bytes have arrived).
-  std::optional<Key> PollKey();
+  // A key that is already waiting, or that arrives within `within`, if any;
+  // waits no longer than that (beyond completing a sequence whose first
+  // bytes have arrived).
+  std::optional<Key> PollKey(std::chrono::milliseconds within = std::chrono::milliseconds{0});
 
   // The answer line: it starts at the cursor, runs on over the following rows
   // and scrolls the text area as it grows.
   void BeginAnswerLine();
   void ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape);
-  // Enter: the cursor goes to column 1 of the row below the one it is on
+  // Enter: the cursor goes to column 1 of the row below the line's last row
   // (the text area scrolls at its bottom row); a redirected standard output
   // receives the finished line and a line end.
   void EndAnswerLine(std::string_view line);

@@ -1,5 +1,6 @@
 #include "dialogue/answer_line.h"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -13,10 +14,25 @@ using console::Console;
 using console::CursorShape;
 using console::Key;
 
+// Keys that follow one another closer than this come from one paste (or
+// from keys typed ahead), not from a person typing them one by one.
+constexpr std::chrono::milliseconds kBurstGap{25};
+
 void Show(Console& console, const AnswerEditor& editor) {
-  console.ShowAnswerLine(editor.line(), editor.cursor(),
-                         editor.mode() == EditorMode::Insert ? CursorShape::Insert
-                                                             : CursorShape::Overwrite);
+  console.ShowAnswerLine(
+      editor.line(), editor.cursor(),
+      editor.mode() == EditorMode::Insert ? CursorShape::Insert : CursorShape::Overwrite);
+}
+
+// After a batch was refused for the line's length: the ordinary characters
+// that come in the same burst are refused with it, under the same beep, so
+// that what a long paste leaves is the start of what was pasted. Returns the
+// first other key, to be acted on next.
+std::optional<Key> RefuseRestOfBurst(Console& console) {
+  while (std::optional<Key> next = console.PollKey(kBurstGap)) {
+    if (!AnswerEditor::IsOrdinary(*next)) return next;
+  }
+  return std::nullopt;
 }
 
 // Edits one line until Enter and returns it. Ordinary characters already
@@ -42,6 +58,11 @@ std::string EditLine(Console& console) {
         batch += static_cast<char>(next->code);
       }
       outcome = editor.Enter(batch);
+      if (outcome == EditOutcome::Beep && !held) {
+        console.Beep();  // once for the whole burst
+        held = RefuseRestOfBurst(console);
+        continue;
+      }
     } else {
       outcome = editor.Apply(key);
     }

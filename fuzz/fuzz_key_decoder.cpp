@@ -8,7 +8,11 @@
 // Input: a run of records, each a control byte followed by the read's bytes.
 // The control byte's low five bits are the read's length less one; its top
 // three bits pick the pause after the read. The control byte 0xFF instead
-// clears the decoder, as discarding typed-ahead keys does.
+// clears the decoder, as discarding typed-ahead keys does. The control byte
+// 0xFE instead reads a control string as a terminal sends it: the next byte
+// picks its introducer and terminator, the one after that its length (up to
+// kMaxStringLength), and the bytes after those, less any that would end it
+// early, are its text; it must give no key at all.
 
 #include <array>
 #include <chrono>
@@ -33,6 +37,41 @@ constexpr std::array<milliseconds, 8> kPauses = {
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+// The control string a 0xFE record stands for, and how many input bytes it
+// took.
+struct TerminalString {
+  std::string bytes;
+  std::size_t consumed = 0;
+};
+
+TerminalString MakeTerminalString(std::string_view input) {
+  static constexpr std::array<std::string_view, 10> kIntroducers = {
+      "\x1b]",    "\x1bP",    "\x1b_",    "\x1b^",    "\x1bX",
+      "\xc2\x9d", "\xc2\x90", "\xc2\x9f", "\xc2\x9e", "\xc2\x98"};
+  static constexpr std::array<std::string_view, 3> kTerminators = {"\x07", "\x1b\\", "\xc2\x9c"};
+  TerminalString out;
+  if (input.size() < 2) {
+    out.consumed = input.size();
+    return out;
+  }
+  const auto kind = static_cast<std::uint8_t>(input[0]);
+  const std::size_t wanted = static_cast<std::uint8_t>(input[1]);
+  const std::string_view text = input.substr(2, wanted);
+  out.consumed = 2 + text.size();
+  out.bytes = kIntroducers[kind % kIntroducers.size()];
+  std::size_t kept = 0;
+  for (char c : text) {
+    const auto b = static_cast<std::uint8_t>(c);
+    // What would end the string before its terminator: BEL, Ctrl+C, CAN,
+    // SUB, ESC, and the lead byte of C1 ST.
+    if (b == 0x07 || b == 0x03 || b == 0x18 || b == 0x1A || b == 0x1B || b == 0xC2) continue;
+    if (++kept >= morvel::console::kMaxStringLength) break;
+    out.bytes += c;
+  }
+  out.bytes += kTerminators[(kind / kIntroducers.size()) % kTerminators.size()];
+  return out;
 }
 
 void TakeInto(KeyDecoder& decoder, std::vector<Key>& keys) {
@@ -68,6 +107,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       timedOutOrCleared = true;
       bytesSinceClear = 0;
       keysSinceClear = 0;
+      continue;
+    }
+    if (control == 0xFE) {
+      const TerminalString string = MakeTerminalString(input.substr(at));
+      at += string.consumed;
+      // Held bytes could make its introducer part of something else.
+      const bool clean = !decoder.HoldsPartial();
+      decoder.Feed(string.bytes);
+      fed.append(string.bytes);
+      bytesSinceClear += string.bytes.size();
+      Check(decoder.HeldBytes() < morvel::console::kMaxSequenceLength);
+      if (clean) {
+        Check(!decoder.HoldsPartial());
+        Check(!decoder.Take().has_value());
+      }
+      const std::size_t before = keys.size();
+      TakeInto(decoder, keys);
+      keysSinceClear += keys.size() - before;
+      Check(keysSinceClear <= bytesSinceClear);
       continue;
     }
     const std::size_t length = (control & 0x1Fu) + 1;

@@ -2,9 +2,10 @@
 
 // A keystroke as the program sees it, whatever bytes the terminal sent for it.
 // Characters are one byte (0 to 255): the control characters arrive as their
-// codes (Enter is 13, Tab 9, Esc 27, Backspace 8), and code points U+0080 to
-// U+00FF as 128 to 255. Everything else a keyboard has is an extended key,
-// with the modifiers held down.
+// codes (Enter is 13, Tab 9, Esc 27, Backspace 8), and code points U+00A0 to
+// U+00FF as 160 to 255 (the C1 controls, U+0080 to U+009F, are no keys).
+// Everything else a keyboard has is an extended key, with the modifiers held
+// down.
 
 #include <cstdint>
 

@@ -277,6 +277,31 @@ Key Ss3Key(std::string_view params, char final) {
   return Named(LetterKey(final), LetterModifiers(p));
 }
 
+bool IsTerminalReport(std::string_view params, char final) {
+  // A private marker first: device attributes (? and >), SGR mouse (<),
+  // mode and cursor reports with '?', kitty's keyboard flags.
+  if (!params.empty() && params[0] >= '<' && params[0] <= '?') return true;
+  switch (final) {
+    case 'I':  // focus in
+    case 'O':  // focus out
+    case 'n':  // a status report
+    case 't':  // a window report
+      return true;
+    case 'M':  // with parameters: the decimal mouse report (CSI M alone is X10's)
+      return !params.empty();
+    default:
+      break;
+  }
+  const Params p = ParseParams(params);
+  if (!p.valid) return false;
+  if (final == '~') return p.count == 1 && (p[0] == 200 || p[0] == 201);  // a paste's brackets
+  if (final != 'R' || p.count < 2 || p[0] == 0) return false;
+  // row;col R is the cursor position, except 1;m R with an xterm modifier
+  // number (2 to 16: Shift, Alt, Ctrl, Meta), which is F3 with modifiers.
+  const bool modifiedF3 = p.count == 2 && p[0] == 1 && p[1] >= 2 && p[1] <= 16;
+  return !modifiedF3;
+}
+
 Key LinuxFunctionKey(char final) {
   static constexpr std::array<ExtendedKey, 5> kKeys = {
       ExtendedKey::F1, ExtendedKey::F2, ExtendedKey::F3, ExtendedKey::F4, ExtendedKey::F5};

@@ -30,4 +30,10 @@ Key Ss3Key(std::string_view params, char final);
 // The Linux console's ESC [ [ final (F1 to F5).
 Key LinuxFunctionKey(char final);
 
+// Whether ESC [ params final, with no intermediate bytes, is something a
+// terminal sends on its own (a reply, a report, a mouse or focus event, a
+// paste's bracket) rather than a key: dropped, not refused. The rules are
+// the decoder's (key_decoder.cpp).
+bool IsTerminalReport(std::string_view params, char final);
+
 }  // namespace morvel::console::keys

@@ -1,5 +1,6 @@
 #include "console/screen/capabilities.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/screen/terminfo_entry.h"
@@ -60,6 +61,9 @@ TerminalCapabilities TerminalCapabilities::Load(std::string_view name) {
 
   TerminalCapabilities caps;
   caps.name = type;
+  caps.known = true;
+  caps.lines = std::max(terminfo::Number("lines"), 0);
+  caps.columns = std::max(terminfo::Number("cols"), 0);
   caps.backgroundColourErase = Flag("bce");
   caps.autoMargins = Flag("am");
   caps.lateWrap = Flag("xenl");

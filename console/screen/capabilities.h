@@ -18,6 +18,13 @@ namespace morvel::console {
 struct TerminalCapabilities {
   // The entry's name as looked up; empty when the terminal is unknown.
   std::string name;
+  // Whether the database has an entry of that name.
+  bool known = false;
+
+  // The size the entry gives (lines#, cols#), 0 where it gives none: for
+  // when the terminal does not tell its own.
+  int lines = 0;
+  int columns = 0;
 
   // Flags.
   bool backgroundColourErase = false;  // bce: an erase paints the current background

@@ -89,6 +89,14 @@ void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape
 }
 
 void InlineRenderer::End(std::string& out) {
+  // Below the line's last row, not the cursor's, so that no part of the
+  // answer stays where the next text goes.
+  if (rowsLayout_ && !shown_.empty()) {
+    const std::size_t last = shown_.size() - 1;
+    const int lastRow = static_cast<int>((static_cast<std::size_t>(anchor_) + last) /
+                                         static_cast<std::size_t>(columns_));
+    if (lastRow > row_) MoveToOffset(last, out);
+  }
   out += newRow_;
   row_ = 0;
   column_ = 0;

@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
+#include "console/screen/cursor_shape.h"
 #include "console/screen/renderer.h"
 
 namespace morvel::console {
@@ -40,7 +40,7 @@ class InlineRenderer {
   void BeginAfter(std::string_view before, std::string& out);
   // Brings the drawn line to `line` with the cursor at character `cursor`.
   void Show(std::string_view line, std::size_t cursor, CursorShape shape, std::string& out);
-  // Enter: column 1 of the row below the cursor.
+  // Enter: column 1 of the row below the line's last row.
   void End(std::string& out);
   // Draws the line again from the start of a row, `columns` wide: after a
   // resize (`resized`: from the row where the line began) or on coming back

@@ -72,6 +72,7 @@ void Renderer::Reset(int rows, int columns) {
   regionRows_ =
       rows - 1 >= 2 && !caps_.scrollRegion.empty() && !caps_.scrollForward.empty() ? rows - 1 : 0;
   shown_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), kUnknown);
+  scrolledIn_.assign(static_cast<std::size_t>(rows), false);
   started_ = positionKnown_ = styleKnown_ = false;
   pending_ = wrapNext_ = false;
   shapeSent_ = false;
@@ -269,6 +270,7 @@ void Renderer::TryShift(const Cell* want, int row) {
 }
 
 void Renderer::SyncRow(const Cell* want, int row) {
+  if (scrolledIn_[static_cast<std::size_t>(row)]) EraseScrolledIn(want, row);
   if (RowsEqual(want, Shown(row), columns_)) return;
   // Not on the last row: outside the scroll region some terminals ignore
   // insert and delete.
@@ -276,9 +278,39 @@ void Renderer::SyncRow(const Cell* want, int row) {
   const Cell* have = Shown(row);
   for (int c = 0; c < columns_; ++c) {
     if (want[c] == have[c]) continue;
+    if (c == columns_ - 1 && ScrollsWhenWritten(row)) {
+      WriteLastCellByInsert(want, row);
+      continue;
+    }
     MoveTo(row, c, true);
     WriteCell(row, c, want[c]);
   }
+}
+
+bool Renderer::ScrollsWhenWritten(int row) const {
+  if (!caps_.autoMargins || caps_.lateWrap) return false;
+  return row == rows_ - 1 || (regionRows_ > 0 && row == regionRows_ - 1);
+}
+
+void Renderer::WriteLastCellByInsert(const Cell* want, int row) {
+  const int last = columns_ - 1;
+  const std::string insert = ShiftSequence(1);
+  if (last == 0 || insert.empty()) {
+    // Nothing can put it there without a scroll: it stays as it is, and is
+    // not tried again.
+    Shown(row)[last] = want[last];
+    return;
+  }
+  // The last cell's character one cell to the left, then an insert there
+  // pushes it into the last column and opens the cell for its own.
+  MoveTo(row, last - 1, true);
+  WriteCell(row, last - 1, want[last]);
+  MoveTo(row, last - 1, false);
+  out_ += insert;
+  Shown(row)[last] = want[last];
+  Shown(row)[last - 1] = kUnknown;
+  MoveTo(row, last - 1, true);
+  WriteCell(row, last - 1, want[last - 1]);
 }
 
 void Renderer::Scroll(int count) {
@@ -289,8 +321,26 @@ void Renderer::Scroll(int count) {
   out_ += Repeated(caps_.scrollForward, count);
   const auto width = static_cast<std::ptrdiff_t>(columns_);
   std::copy(shown_.begin() + count * width, shown_.begin() + regionRows_ * width, shown_.begin());
+  // Some terminals that erase in the current background fill a line that a
+  // scroll brings in with their default one (kitty): such a line is erased
+  // before its blanks are relied on.
+  const bool eraseFirst = erased_ == Cell{} && caps_.colours && !caps_.clearToEndOfLine.empty();
   std::fill(shown_.begin() + (regionRows_ - count) * width, shown_.begin() + regionRows_ * width,
-            erased_);
+            eraseFirst ? kUnknown : erased_);
+  std::copy(scrolledIn_.begin() + count, scrolledIn_.begin() + regionRows_, scrolledIn_.begin());
+  std::fill(scrolledIn_.begin() + regionRows_ - count, scrolledIn_.begin() + regionRows_,
+            eraseFirst);
+}
+
+void Renderer::EraseScrolledIn(const Cell* want, int row) {
+  scrolledIn_[static_cast<std::size_t>(row)] = false;
+  // Only worth it where the row is to show blanks; otherwise every cell is
+  // written anyway.
+  if (std::none_of(want, want + columns_, [](const Cell& c) { return c == Cell{}; })) return;
+  MoveTo(row, 0, false);
+  SetStyle(CellStyle::Text);
+  out_ += caps_.clearToEndOfLine;
+  std::fill(Shown(row), Shown(row) + columns_, erased_);
 }
 
 void Renderer::Start() {
@@ -306,6 +356,7 @@ void Renderer::Start() {
 
 std::string Renderer::Update(const Screen& screen, int bells) {
   out_.clear();
+  labelRowShown_ = screen.labelRowShown();
   const int text = rows_ - 1;
   bool cleared = false;
   if (!started_) Start();
@@ -337,6 +388,7 @@ std::string Renderer::Update(const Screen& screen, int bells) {
   const std::size_t bodyStart = out_.size();
 
   if (cleared) {
+    std::fill(scrolledIn_.begin(), scrolledIn_.end(), false);
     SetStyle(CellStyle::Text);
     if (caps_.clearScreen.empty()) {
       std::fill(shown_.begin(), shown_.end(), kUnknown);
@@ -382,6 +434,17 @@ std::string Renderer::Update(const Screen& screen, int bells) {
 
 std::string Renderer::RestoreSequence() const {
   std::string out = caps_.plain;
+  if (started_ && labelRowShown_) {
+    // The label row is the program's: the shell finds that row blank, as it
+    // finds the rest of the screen it did not write.
+    out += controls_.address(rows_ - 1, 0);
+    if (!caps_.clearToEndOfLine.empty()) {
+      out += caps_.clearToEndOfLine;
+    } else {
+      // Never the last cell: a terminal that wraps at once would scroll.
+      out.append(static_cast<std::size_t>(std::max(columns_ - 1, 0)), ' ');
+    }
+  }
   if (started_) {
     if (regionRows_ > 0) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
     out += controls_.address(row_, column_);

@@ -23,17 +23,24 @@
 //     erase, and, for an insert, when the shift is at most half the rest of
 //     the row (beyond that some terminals leave old characters in it);
 //     any other opened cell is unknown and is written before it is relied on;
+//   - a line that a scroll brings in is erased (el) before its blanks count,
+//     since some terminals fill it with their default background even where
+//     they claim background colour erase;
 //   - a screen too short for a scroll region of two rows, or a terminal
-//     without one, is scrolled by writing the rows again.
+//     without one, is scrolled by writing the rows again;
+//   - on a terminal that wraps at once, the last cell of a row at whose end
+//     the terminal would scroll (the scroll region's bottom row, the
+//     screen's last row) is never written plainly: it is written one cell
+//     to its left and pushed into place by an insert, or left alone.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
 #include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
+#include "console/screen/cursor_shape.h"
 #include "console/screen/screen.h"
 
 namespace morvel::console {
@@ -64,8 +71,10 @@ class Renderer {
   // What to send so that the terminal shows `screen`; `bells` rings follow.
   std::string Update(const Screen& screen, int bells);
 
-  // The bytes that put the terminal back: plain attributes, no scroll region,
-  // the cursor where the output left it, the normal shape, visible.
+  // The bytes that put the terminal back: plain attributes, the label row
+  // taken off the screen, no scroll region, the cursor where the output left
+  // it, the normal shape, visible. Written on every way out and at a stop;
+  // the next update after a stop draws the label row again.
   std::string RestoreSequence() const;
 
  private:
@@ -84,8 +93,14 @@ class Renderer {
   // What a cell that a shift of `shift` cells at `column` opens shows.
   Cell Opened(int shift, int column) const;
   void SyncRow(const Cell* want, int row);
+  // Whether writing the last cell of `row` would scroll the terminal: on one
+  // that wraps at once, at the bottom of the scroll region or the screen.
+  bool ScrollsWhenWritten(int row) const;
+  void WriteLastCellByInsert(const Cell* want, int row);
   void TryShift(const Cell* want, int row);
   void Scroll(int count);
+  // Erases a row a scroll brought in, where its blanks are wanted.
+  void EraseScrolledIn(const Cell* want, int row);
   void Start();
   Cell* Shown(int row) { return &shown_[static_cast<std::size_t>(row * columns_)]; }
   const Cell* Shown(int row) const { return &shown_[static_cast<std::size_t>(row * columns_)]; }
@@ -103,6 +118,8 @@ class Renderer {
   // Rows under the scroll region (the text area), or 0 when there is none.
   int regionRows_ = 0;
   std::vector<Cell> shown_;
+  // Rows a scroll brought in that are yet to be erased (see Scroll).
+  std::vector<bool> scrolledIn_;
   std::string out_;
 
   bool started_ = false;
@@ -115,6 +132,7 @@ class Renderer {
   bool wrapNext_ = false;  // a move was left to the pending wrap
   CursorShape shape_ = CursorShape::Overwrite;
   bool shapeSent_ = false;
+  bool labelRowShown_ = false;
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;
 };

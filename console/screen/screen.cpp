@@ -10,7 +10,11 @@ constexpr int kMaxRows = 512;
 constexpr int kMaxColumns = 1024;
 
 ScreenSize Clamped(ScreenSize size) {
-  return {std::clamp(size.rows, 2, kMaxRows), std::clamp(size.columns, 1, kMaxColumns)};
+  return {std::clamp(size.rows, 1, kMaxRows), std::clamp(size.columns, 1, kMaxColumns)};
+}
+
+std::size_t CellCount(int rows, int columns) {
+  return static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
 }
 
 }  // namespace
@@ -18,42 +22,55 @@ ScreenSize Clamped(ScreenSize size) {
 Screen::Screen(ScreenSize size)
     : rows_(Clamped(size).rows),
       columns_(Clamped(size).columns),
-      cells_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_)) {}
+      storedRows_(std::max(rows_, 2)),
+      cells_(CellCount(storedRows_, columns_)) {}
+
+int Screen::RowsOf(const Line& line) const {
+  const auto width = static_cast<std::size_t>(columns_);
+  const std::size_t length = line.text.size();
+  if (line.cursorBehindText) return static_cast<int>(length / width) + 1;
+  return std::max(static_cast<int>((length + width - 1) / width), 1);
+}
 
 void Screen::Resize(ScreenSize size) {
   ++clears_;
   const ScreenSize clamped = Clamped(size);
   if (clamped.rows == rows_ && clamped.columns == columns_) return;
 
-  const std::vector<Cell> old = std::move(cells_);
-  const int oldColumns = columns_;
   rows_ = clamped.rows;
   columns_ = clamped.columns;
-  cells_.assign(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), Cell{});
+  storedRows_ = std::max(rows_, 2);
+  cells_.assign(CellCount(storedRows_, columns_), Cell{});
+  row_ = 0;
+  column_ = 0;
 
-  // The rows worth keeping: those above the answer line, or up to the cursor.
+  // The rows the line being written needs, with its answer and the cursor.
   const bool editing = answerActive_;
-  const int history = editing ? std::max(anchorRow_, 0) : row_ + 1;
-  // Room for them, leaving the answer line's first row.
-  const int room = std::max(editing ? textRows() - 1 : textRows(), 0);
-  const int kept = std::min(history, room);
-  const int width = std::min(oldColumns, columns_);
-  for (int r = 0; r < kept; ++r) {
-    const auto from = old.begin() + static_cast<std::ptrdiff_t>((history - kept + r) * oldColumns);
-    std::copy(from, from + width, cells_.begin() + static_cast<std::ptrdiff_t>(Index(r, 0)));
-  }
-
+  const std::size_t width = static_cast<std::size_t>(columns_);
+  int rows = 0;
   if (editing) {
-    if (anchorPrefix_.size() > static_cast<std::size_t>(columns_)) {
-      anchorPrefix_.resize(static_cast<std::size_t>(columns_));
-    }
-    anchorRow_ = kept;
-    anchorColumn_ = static_cast<int>(anchorPrefix_.size());
-    shownLength_ = 0;
-    ShowAnswerLine(answerText_, answerCursor_, shape_);
+    const std::size_t last =
+        answerText_.empty() ? answerCursor_ : std::max(answerCursor_, answerText_.size() - 1);
+    rows = static_cast<int>((current_.size() + last) / width) + 1;
   } else {
-    row_ = std::max(kept - 1, 0);
-    column_ = std::min(column_, columns_);
+    rows = RowsOf(Line{current_, false});
+  }
+  // The latest lines that fill the text area with it; older ones would only
+  // scroll away again.
+  std::size_t first = lines_.size();
+  while (first > 0 && rows < textRows()) rows += RowsOf(lines_[--first]);
+
+  for (std::size_t i = first; i < lines_.size(); ++i) {
+    Put(lines_[i].text);
+    if (lines_[i].cursorBehindText && wrapPending()) NextRow();
+    NextRow();
+  }
+  Put(current_);
+  if (editing) {
+    const std::string answer = answerText_;
+    const std::size_t cursor = answerCursor_;
+    BeginAnswerLine();
+    ShowAnswerLine(answer, cursor, shape_);
   }
   if (labelRow_) DrawLabelRow();
 }
@@ -62,7 +79,10 @@ void Screen::Clear() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
   row_ = 0;
   column_ = 0;
-  EndEditing();
+  answerActive_ = false;
+  shape_ = CursorShape::Overwrite;
+  lines_.clear();
+  current_.clear();
   ++clears_;
   if (labelRow_) DrawLabelRow();
 }
@@ -78,6 +98,11 @@ void Screen::WriteItem(std::string_view text) {
 
 void Screen::Write(std::string_view text) {
   EndEditing();
+  current_ += text;
+  Put(text);
+}
+
+void Screen::Put(std::string_view text) {
   for (char c : text) {
     if (column_ == columns_) NextRow();
     CellAt(row_, column_) = Cell{static_cast<std::uint8_t>(c), CellStyle::Text};
@@ -87,11 +112,20 @@ void Screen::Write(std::string_view text) {
 
 void Screen::LineEnd() {
   EndEditing();
+  CloseLine(false);
   NextRow();
 }
 
+void Screen::CloseLine(bool cursorBehindText) {
+  lines_.push_back(Line{std::move(current_), cursorBehindText});
+  current_.clear();
+  if (lines_.size() > kKeptLines) lines_.pop_front();
+}
+
 void Screen::EndEditing() {
-  // Output after an answer line (the break report) shows the normal cursor.
+  // Output after an answer line (the break report) follows its text, and
+  // shows the normal cursor.
+  if (answerActive_) current_ += answerText_;
   answerActive_ = false;
   shape_ = CursorShape::Overwrite;
 }
@@ -124,7 +158,10 @@ void Screen::BeginAnswerLine() {
   anchorRow_ = row_;
   anchorColumn_ = column_;
   shownLength_ = 0;
-  anchorPrefix_.assign(row(row_), row(row_) + std::min(column_, columns_));
+  answerText_.clear();
+  answerCursor_ = 0;
+  const auto prefix = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row_, 0));
+  anchorPrefix_.assign(prefix, prefix + std::min(column_, columns_));
 }
 
 int Screen::LineRow(std::size_t offset) const {
@@ -136,7 +173,6 @@ int Screen::LineColumn(std::size_t offset) const {
   return static_cast<int>((static_cast<std::size_t>(anchorColumn_) + offset) %
                           static_cast<std::size_t>(columns_));
 }
-
 void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) {
   if (!answerActive_) BeginAnswerLine();
   cursor = std::min(cursor, line.size());
@@ -193,8 +229,18 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
 }
 
 void Screen::EndAnswerLine() {
+  if (!answerActive_) BeginAnswerLine();
+  // Enter leaves the line below its last row, not below the cursor's, so
+  // that no part of the answer stays where the next text goes.
+  const bool behindText = answerCursor_ == answerText_.size();
+  if (!behindText) {
+    const std::string answer = answerText_;
+    ShowAnswerLine(answer, answer.size() - 1, shape_);
+  }
+  current_ += answerText_;
   answerActive_ = false;
   shape_ = CursorShape::Overwrite;
+  CloseLine(behindText);
   NextRow();
 }
 
@@ -203,14 +249,14 @@ void Screen::ToggleLabelRow() {
   if (labelRow_) {
     DrawLabelRow();
   } else {
-    BlankRow(rows_ - 1);
+    BlankRow(textRows());
   }
 }
 
 void Screen::DrawLabelRow() {
   const std::vector<Cell> label = LabelRowCells(columns_);
   std::copy(label.begin(), label.end(),
-            cells_.begin() + static_cast<std::ptrdiff_t>(Index(rows_ - 1, 0)));
+            cells_.begin() + static_cast<std::ptrdiff_t>(Index(textRows(), 0)));
 }
 
 std::vector<Cell> LabelRowCells(int columns) {

@@ -6,7 +6,9 @@
 //
 // Rows and columns are counted from 0 here. The text area is every row but
 // the last; it scrolls up at its bottom row. The last row never scrolls and
-// holds only the function-key label row, when that is shown.
+// holds only the function-key label row, when that is shown. A screen of one
+// row has no row to spare: its only row is the text area, and the label row,
+// while shown, stands in its place.
 //
 // Deferred wrap: a character written in the last column leaves the cursor
 // "pending" (column() == columns()); the move to the next row is made only
@@ -18,14 +20,22 @@
 // area has (a tiny screen), the text area holds a window of the line's rows
 // that follows the cursor: it scrolls up as the cursor goes down past the
 // bottom row and is redrawn lower when the cursor goes back above the top.
+//
+// Besides its cells the screen keeps what was written as lines: the text up
+// to each line end (the fit check's breaks are line ends too), wherever the
+// deferred wrap split it into rows. A resize lays those lines out again at
+// the new width, as a terminal reflows what it shows, so nothing that fits
+// is lost, and going back to a size gives back its screen. The latest
+// kKeptLines lines are kept.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
+#include "console/screen/cursor_shape.h"
 #include "console/terminal/device.h"
 
 namespace morvel::console {
@@ -40,13 +50,16 @@ struct Cell {
 
 class Screen {
  public:
+  // More lines than the tallest screen accepted has rows.
+  static constexpr std::size_t kKeptLines = 1024;
+
   explicit Screen(ScreenSize size);
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }
-  int textRows() const { return rows_ - 1; }
-  const Cell& at(int row, int column) const { return cells_[Index(row, column)]; }
-  const Cell* row(int r) const { return &cells_[Index(r, 0)]; }
+  int textRows() const { return storedRows_ - 1; }
+  const Cell& at(int row, int column) const { return cells_[Index(Shown(row), column)]; }
+  const Cell* row(int r) const { return &cells_[Index(Shown(r), 0)]; }
 
   int cursorRow() const { return row_; }
   // columns() when a wrap is pending.
@@ -76,11 +89,12 @@ class Screen {
   void ToggleLabelRow();
   bool labelRowShown() const { return labelRow_; }
 
-  // Lays the screen out again at `size` (clamped as at start): the latest
-  // rows of the text area that fit, cut at the new width; the answer line
-  // being edited, with its text, cursor and shape, over the rows it needs at
-  // the new width; the label row on the new last row. Counts as a clear,
-  // since the terminal is to be drawn again from nothing.
+  // Lays the screen out again at `size` (clamped as at start): the lines
+  // written since the last clear wrapped at the new width, as many of the
+  // latest as the text area holds; the answer line being edited, with its
+  // question, text, cursor and shape, over the rows it needs at the new
+  // width; the label row on the new last row. Counts as a clear, since the
+  // terminal is to be drawn again from nothing.
   void Resize(ScreenSize size);
 
  private:
@@ -89,7 +103,13 @@ class Screen {
            static_cast<std::size_t>(c);
   }
   Cell& CellAt(int r, int c) { return cells_[Index(r, c)]; }
+  // The stored row that screen row `r` shows.
+  int Shown(int r) const { return rows_ == 1 && labelRow_ ? textRows() : r; }
   void EndEditing();
+  // Text into the cells at the cursor, with the deferred wrap.
+  void Put(std::string_view text);
+  // Ends the line being written, and starts a new one.
+  void CloseLine(bool cursorBehindText);
   void NextRow();
   void ScrollText(int count);
   void BlankRow(int r);
@@ -98,9 +118,22 @@ class Screen {
   int LineRow(std::size_t offset) const;
   int LineColumn(std::size_t offset) const;
 
+  // A line as written: its text, and whether the cursor stood behind it when
+  // it ended (an answer line's Enter at its end), which takes a row of its
+  // own when the text fills its last row.
+  struct Line {
+    std::string text;
+    bool cursorBehindText = false;
+  };
+  // The rows line `line` takes at the present width.
+  int RowsOf(const Line& line) const;
+
   int rows_;
   int columns_;
+  int storedRows_;  // rows_, and a label row of its own on a screen of one row
   std::vector<Cell> cells_;
+  std::deque<Line> lines_;  // ended lines since the last clear, oldest first
+  std::string current_;     // the line being written, up to the cursor
   int row_ = 0;
   int column_ = 0;
   CursorShape shape_ = CursorShape::Overwrite;

@@ -8,7 +8,9 @@ namespace morvel::console::terminfo {
 bool Open(const std::string& name) {
   int status = 0;
   // Not the display's descriptor: only the entry is wanted, and the size
-  // comes from the display itself.
+  // comes from the display itself. Nor LINES and COLUMNS: lines# and cols#
+  // are to be the entry's own numbers.
+  use_env(FALSE);
   return setupterm(name.c_str(), -1, &status) == OK && status == 1;
 }
 

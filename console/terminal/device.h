@@ -35,7 +35,8 @@ class Device {
   // Whether there is a terminal to draw on at all (standard output, or the
   // terminal the keyboard belongs to when only the output is redirected).
   virtual bool HasDisplay() const = 0;
-  // The display's size now; 25 x 80 when it cannot be known.
+  // The display's size now; where the display does not tell it, what
+  // window_size.h says is taken instead.
   virtual ScreenSize Size() const = 0;
   // The terminal's type name ("xterm-256color", "linux", "screen", ...), empty
   // when unknown: the name of its entry in the terminfo database.

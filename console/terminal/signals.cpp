@@ -15,9 +15,22 @@ namespace morvel::console {
 
 namespace {
 
-constexpr std::array kTerminating = {SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kFatal = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array kStopping = {SIGTSTP, SIGTTIN, SIGTTOU};
+// The signals that end the process by default (Term or Core in signal(7)),
+// but for SIGINT, the break, and SIGPIPE, which is ignored; the real-time
+// signals, numbered at run time, are added to them where they are used.
+constexpr int kTerminating[] = {
+    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGIO,   SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Those a fault raises: caught even when ignored at start.
+constexpr int kFatal[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr int kStopping[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 // How long an emergency undo may block on a terminal that does not read
 // before the watchdog hurries it, and how often it nudges after that.
@@ -34,9 +47,8 @@ struct SavedAction {
   int signal = 0;
   struct sigaction action {};
 };
-constexpr std::size_t kMaxSaved =
-    kTerminating.size() + kFatal.size() + kStopping.size() + 4;  // + INT, CONT, WINCH, PIPE
-std::array<SavedAction, kMaxSaved> saved_actions;
+// One for each signal number at most.
+std::array<SavedAction, NSIG> saved_actions;
 std::size_t saved_count = 0;
 
 // Fatal signals may come from a stack overflow: their handler runs on its own
@@ -49,6 +61,7 @@ sigset_t HandledSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : kTerminating) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   for (int signal : kFatal) sigaddset(&set, signal);
   for (int signal : kStopping) sigaddset(&set, signal);
   sigaddset(&set, SIGINT);
@@ -205,6 +218,9 @@ SignalHandlers::SignalHandlers() {
   saved_count = 0;
   if (!IgnoredAtStart(SIGINT)) Install(SIGINT, OnBreak, 0);
   for (int signal : kTerminating) {
+    if (!IgnoredAtStart(signal)) Install(signal, OnTerminate, 0);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
     if (!IgnoredAtStart(signal)) Install(signal, OnTerminate, 0);
   }
   for (int signal : kFatal) Install(signal, OnTerminate, SA_ONSTACK);

@@ -5,9 +5,14 @@
 // - SIGINT, the break key from outside (the keyboard's Ctrl+C arrives as a
 //   byte in raw mode): sets a flag and wakes the keyboard wait through a
 //   self-pipe; nothing else happens in the handler.
-// - SIGTERM, SIGHUP, SIGQUIT, and the fatal SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-//   SIGABRT: the terminal is put back, then the program ends by the same
-//   signal with its default action, so the exit status (and core) are kept.
+// - Every other signal whose default action ends the process (signal(7):
+//   Term or Core) and that can be caught: SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+//   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO (SIGPOLL), SIGXCPU, SIGXFSZ,
+//   SIGPWR, SIGSTKFLT, the real-time signals SIGRTMIN..SIGRTMAX, and the
+//   crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP:
+//   the terminal is put back, then the program ends by the same signal with
+//   its default action, so the exit status (and core) are kept. (SIGKILL
+//   cannot be caught; SIGPIPE is ignored, below.)
 // - SIGTSTP, SIGTTIN, SIGTTOU: the terminal is put back and the program
 //   stops; on SIGCONT the keyboard's modes are taken again, and a flag and
 //   the self-pipe tell the main loop to draw the screen again.
@@ -16,7 +21,9 @@
 // - SIGPIPE is ignored: write errors are handled where they happen.
 //
 // A terminating signal that was ignored when the program started (nohup, a
-// background job of a non-interactive shell) stays ignored.
+// background job of a non-interactive shell) stays ignored. The crash signals
+// are caught whatever they were: one raised by a fault cannot be ignored (the
+// kernel ends the process all the same), and the terminal must come back.
 
 #include <signal.h>
 

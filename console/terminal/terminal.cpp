@@ -10,6 +10,13 @@
 //   quota, an I/O error): "morvel: cannot write standard output: <reason>" on
 //   standard error, and exit status 255, since the output is incomplete.
 // - A redirected standard input that cannot be read is at its end.
+//
+// Before anything else, when there is a terminal to draw on but TERM is unset
+// or names a type the terminfo database does not know, one line on standard
+// error says so and that the plain line mode is used, as other programs warn
+// of a terminal they cannot drive (wherever standard error goes: it is where
+// a user looks for why a program behaves as it does). Nothing else changes.
+// Without any terminal the type does not matter, and nothing is said.
 
 #include "console/terminal/terminal.h"
 
@@ -26,10 +33,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "console/screen/capabilities.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_undo.h"
+#include "console/terminal/window_size.h"
 
 namespace morvel::console {
 
@@ -115,13 +126,31 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-// The display's window size, or `known` where it tells none.
-ScreenSize DisplaySize(int display, ScreenSize known) {
+// The display's window size as it reports it, 0 where it tells nothing.
+ScreenSize ReportedSize(int display) {
+  ScreenSize reported{0, 0};
   if (winsize window{}; display >= 0 && ioctl(display, TIOCGWINSZ, &window) == 0) {
-    if (window.ws_row > 0) known.rows = window.ws_row;
-    if (window.ws_col > 0) known.columns = window.ws_col;
+    reported.rows = window.ws_row;
+    reported.columns = window.ws_col;
   }
-  return known;
+  return reported;
+}
+
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// The line that tells why the dialogue comes line by line: TERM is unset (or
+// empty), or the database has no entry of that name.
+std::string UnknownTypeWarning(std::string_view type) {
+  if (type.empty()) return "morvel: TERM is not set; using plain line mode\n";
+  std::string shown;
+  for (char c : type) {
+    const auto b = static_cast<unsigned char>(c);
+    shown += b >= 0x20 && b < 0x7F ? c : '?';  // never a control to the terminal
+  }
+  return "morvel: terminal type '" + shown + "' is unknown; using plain line mode\n";
 }
 
 // The terminal has gone (hung up, closed, or refusing output): there is no
@@ -175,7 +204,22 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
   }
 
   if (const char* type = std::getenv("TERM"); type != nullptr) s.type = type;
-  s.size = DisplaySize(s.display, s.size);
+  // The entry, read here only for what the terminal does not tell itself.
+  std::optional<TerminalCapabilities> entry;
+  const auto Entry = [&]() -> const TerminalCapabilities& {
+    if (!entry) entry = TerminalCapabilities::Load(s.type);
+    return *entry;
+  };
+  s.size = ReportedSize(s.display);
+  if (s.size.rows <= 0 || s.size.columns <= 0) {
+    s.size = ChooseSize(
+        {s.size, Variable("LINES"), Variable("COLUMNS"), Entry().lines, Entry().columns});
+  }
+  if (s.display >= 0 && !Entry().known) {
+    // In the modes found, before any is changed, so that the line ends as
+    // any other program's.
+    WriteAll(STDERR_FILENO, UnknownTypeWarning(s.type));
+  }
 
   // The handlers are in place before the first change, so no way out misses
   // an undo. Keyboard and display are most often one terminal: one change.
@@ -216,7 +260,9 @@ bool Terminal::OutputIsTerminal() const { return state_->output_is_terminal; }
 bool Terminal::HasDisplay() const { return state_->display >= 0; }
 ScreenSize Terminal::Size() const {
   // What the display says now; what was known before where it says nothing.
-  state_->size = DisplaySize(state_->display, state_->size);
+  const ScreenSize now = ReportedSize(state_->display);
+  if (now.rows > 0) state_->size.rows = now.rows;
+  if (now.columns > 0) state_->size.columns = now.columns;
   return state_->size;
 }
 std::string Terminal::TerminalType() const { return state_->type; }

@@ -21,7 +21,7 @@ namespace morvel::console {
 // the one not in use, then a single atomic store makes it the current one.
 class RestoreSequenceSlot {
  public:
-  static constexpr std::size_t kCapacity = 256;
+  static constexpr std::size_t kCapacity = 2048;
 
   // Keeps `bytes`; a sequence longer than the capacity is cut before the last
   // escape that does not fit whole, so no half sequence is ever written.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "console/screen/controls.h"
@@ -87,6 +88,31 @@ TEST(Capabilities, WithoutAnEntryOnlyATeletypeIsLeft) {
     EXPECT_EQ(caps.bell, "\a");
     EXPECT_FALSE(HasEscape(caps));
   }
+}
+
+// The size an entry gives, for a terminal that does not tell its own; the
+// environment's LINES and COLUMNS do not change the entry's numbers.
+TEST(Capabilities, TheEntrysSizeIsItsOwn) {
+  setenv("LINES", "50", 1);
+  setenv("COLUMNS", "200", 1);
+  const struct {
+    const char* type;
+    bool known;
+    int lines, columns;
+  } cases[] = {
+      {"vt100", true, 24, 80},           {"sun", true, 34, 80},
+      {"screen-w", true, 24, 132},       {"dumb", true, 0, 80},
+      {"no-such-terminal", false, 0, 0}, {"", false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TerminalCapabilities caps = TerminalCapabilities::Load(c.type);
+    EXPECT_EQ(caps.known, c.known);
+    EXPECT_EQ(caps.lines, c.lines);
+    EXPECT_EQ(caps.columns, c.columns);
+  }
+  unsetenv("LINES");
+  unsetenv("COLUMNS");
 }
 
 TEST(Capabilities, PaddingIsDroppedAndNothingElse) {

@@ -315,6 +315,35 @@ TEST(ConsoleKeys, ALoneEscIsAKeyAfterTheEscapeTimeout) {
   EXPECT_LE(*d.readTimeouts[1], kEscapeTimeout);
 }
 
+// A terminal without cursor addressing sends a line feed for Return; on any
+// other, Ctrl+J stays the key it is.
+TEST(ConsoleKeys, ALineFeedIsEnterOnlyWhereTheCursorCannotBeAddressed) {
+  const struct {
+    const char* type;
+    bool outputRedirected;
+    Key lineFeed;
+  } cases[] = {
+      {"dumb", false, Key::Char(kEnter)},
+      {"", false, Key::Char(kEnter)},
+      {"no-such-terminal", false, Key::Char(kEnter)},
+      {"dumb", true, Key::Char(kEnter)},
+      {"xterm-256color", false, Key::Char(kLineFeed)},
+      {"vt100", true, Key::Char(kLineFeed)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + (c.outputRedirected ? ", output redirected" : ""));
+    FakeDevice d;
+    d.terminalType = c.type;
+    d.outputIsTerminal = !c.outputRedirected;
+    d.Type("4\n\n\r");
+    Console console(d);
+    EXPECT_EQ(console.WaitKey(), Key::Char('4'));
+    EXPECT_EQ(console.WaitKey(), c.lineFeed);
+    EXPECT_EQ(console.PollKey(), c.lineFeed);
+    EXPECT_EQ(console.WaitKey(), Key::Char(kEnter));
+  }
+}
+
 TEST(ConsoleKeys, BreakWhileWaitingAndPollingNeverWaits) {
   FakeDevice d;
   Console console(d);
@@ -347,8 +376,11 @@ TEST(ConsoleLabelRow, ToggledRowShowsOnTheLastRow) {
   Console console(d);
   console.ClearScreen();
   console.ToggleLabelRow();
-  console.Finish();
+  d.Type("x");
+  console.WaitKey();
   EXPECT_EQ(Rows(d)[5].substr(0, 4), "1  2");
+  console.Finish();
+  EXPECT_EQ(Rows(d)[5], "") << "the shell finds the row blank";
 }
 
 // What the display shows once `d.display` from `from` on is drawn on a
@@ -383,8 +415,8 @@ TEST(ConsoleResize, ABurstOfResizesIsOneRepaintAtTheLastSizeBeforeTheNextKey) {
   ASSERT_EQ(Clears(d), 2) << "the first screen, and one repaint";
   const std::size_t repaint = d.display.rfind("\x1b[2J");
   const std::vector<std::string> rows = RowsAfter(d, repaint, {8, 20});
-  EXPECT_EQ(rows[0], "ENTER RATE (%) [ 5 ]") << "cut at the new width";
-  EXPECT_EQ(rows[1], "12345") << "the line on the rows it needs";
+  EXPECT_EQ(rows[0], "ENTER RATE (%) [ 5 ]") << "wrapped at the new width";
+  EXPECT_EQ(rows[1], " ? 12345") << "the rest of the question, and the line";
   EXPECT_NE(d.display.substr(repaint).find("\x1b[2 q"), std::string::npos) << "its shape too";
   EXPECT_NE(d.display.find("\x1b[1;7r"), std::string::npos) << "the new text area";
   EXPECT_NE(d.restore.find("\x1b[1;8r"), std::string::npos);

@@ -139,7 +139,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(AltPrefix, KeyForms,
                          testing::Values(Form{"\x1bx", Key::AltChar('x')},
-                                         Form{"\x1bX", Key::AltChar('X')},
                                          Form{"\x1b"
                                               "5",
                                               Key::AltChar('5')},
@@ -153,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(AltPrefix, KeyForms,
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, KeyForms,
-    testing::Values(Form{"\xc2\x80", Key::Char(0x80)}, Form{"\xc3\xa9", Key::Char(0xE9)},
+    testing::Values(Form{"\xc2\xa0", Key::Char(0xA0)}, Form{"\xc3\xa9", Key::Char(0xE9)},
                     Form{"\xc3\xbf", Key::Char(0xFF)},
                     // Beyond one byte: one key for the whole character.
                     Form{"\xc4\x80", kUnknownKey}, Form{"\xe2\x82\xac", kUnknownKey},
@@ -166,19 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Form{"\xf4\x90\x80\x80", kUnknownKey}));
 
 // Well-formed sequences that name no key here: one Unknown each, none of
-// their bytes typed.
+// their bytes typed. (What a terminal sends on its own gives no key at all:
+// key_decoder_reports_test.cpp.)
 INSTANTIATE_TEST_SUITE_P(
     UnknownSequences, KeyForms,
-    testing::Values(Form{"\x1b[200~", kUnknownKey},       // bracketed paste start
-                    Form{"\x1b[25~", kUnknownKey},        // F13
-                    Form{"\x1b[?1;2c", kUnknownKey},      // a device attributes reply
-                    Form{"\x1b[<0;10;20M", kUnknownKey},  // an SGR mouse report
-                    Form{"\x1b[I", kUnknownKey},          // focus in
-                    Form{"\x1b[12;40R", kUnknownKey},     // a cursor position report, not Shift+F3
-                    Form{"\x1b[2 q", kUnknownKey},        // an intermediate byte
-                    Form{"\x1b[?1;2$y", kUnknownKey},     // a mode report, with '$' after a marker
-                    Form{"\x1b[ 1q", kUnknownKey},        // a parameter after an intermediate
-                    Form{"\x1b[E", kUnknownKey}, Form{"\x1bOE", kUnknownKey},  // keypad 5, Begin
+    testing::Values(Form{"\x1b[25~", kUnknownKey},  // F13
+                    Form{"\x1b[202~", kUnknownKey}, Form{"\x1b[E", kUnknownKey},
+                    Form{"\x1bOE", kUnknownKey},  // keypad 5, Begin
                     Form{"\x1b[[F", kUnknownKey}, Form{"\x1b[1;2;3A", kUnknownKey},
                     Form{"\x1b[1;300A", kUnknownKey}, Form{"\x1b[1;5a", kUnknownKey},
                     Form{"\x1b[1;5^", kUnknownKey}, Form{"\x1b[99^", kUnknownKey},

@@ -4,10 +4,13 @@
 #include "console/screen/renderer.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/screen/screen.h"
@@ -19,9 +22,18 @@ namespace {
 using morvel::testing::ShowsModel;
 using morvel::testing::VtermView;
 
+// An entry from the database, or one of the tests' own (fixture_terms.ti).
+TerminalCapabilities LoadEntry(const std::string& type) {
+  if (!type.starts_with("morvel-")) return TerminalCapabilities::Load(type);
+  setenv("TERMINFO", MORVEL_FIXTURE_TERMINFO, 1);
+  TerminalCapabilities caps = TerminalCapabilities::Load(type);
+  unsetenv("TERMINFO");
+  return caps;
+}
+
 struct Rig {
   explicit Rig(ScreenSize size, const std::string& type = "xterm-256color")
-      : caps(TerminalCapabilities::Load(type)),
+      : caps(LoadEntry(type)),
         screen(size),
         renderer(screen.rows(), screen.columns(), caps),
         view(screen.rows(), screen.columns()) {
@@ -131,14 +143,62 @@ TEST(RendererScenarios, TerminalShowsTheModelAfterEveryStep) {
   }
 }
 
-TEST(RendererSweep, RandomEditsOnManySizes) {
-  const ScreenSize sizes[] = {{25, 80}, {6, 10}, {4, 7}, {3, 5}, {2, 1}, {2, 3}};
+// Where a glyph written plainly would scroll a terminal that wraps at once
+// (the last cell of the screen, and of the scroll region's bottom row): the
+// bytes of `update`, fed one at a time, must never print there.
+::testing::AssertionResult NothingPrintedWhereItScrolls(VtermView& view, const Rig& rig,
+                                                        std::string_view update) {
+  const int rows = rig.screen.rows();
+  const int last = rig.screen.columns() - 1;
+  const bool region = !rig.caps.scrollRegion.empty() && rows - 1 >= 2;
+  enum class In { Text, Escape, Csi, String } in = In::Text;
+  for (const char byte : update) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (in == In::Text && b >= 0x20 && b != 0x7F && (b < 0x80 || b >= 0xC0)) {
+      const VTermPos at = view.Cursor();
+      if (at.col == last && (at.row == rows - 1 || (region && at.row == rows - 2))) {
+        return ::testing::AssertionFailure()
+               << "a glyph printed at " << at.row << "," << at.col << " would scroll";
+      }
+    }
+    switch (in) {
+      case In::Text:
+        if (b == 0x1B) in = In::Escape;
+        break;
+      case In::Escape:
+        in = b == '[' ? In::Csi : (b >= 0x20 && b <= 0x2F) ? In::String : In::Text;
+        break;
+      case In::Csi:
+        if (b >= 0x40 && b <= 0x7E) in = In::Text;
+        break;
+      case In::String:  // the intermediates of an escape, up to its final byte
+        if (b >= 0x30) in = In::Text;
+        break;
+    }
+    view.Feed(std::string_view(&byte, 1));
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Random edits on many sizes, on terminals of every kind the renderer tells
+// apart: all it can use (xterm-256color), no background colour erase
+// (screen-256color), no colours and no insert or delete (vt100), no scroll
+// region (morvel-no-region), and wrapping at once without a scroll region
+// (ansi).
+class RendererSweep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RendererSweep, RandomEditsOnManySizes) {
+  const ScreenSize sizes[] = {{25, 80}, {6, 10}, {4, 7}, {3, 5}, {2, 1}, {2, 3}, {1, 10}};
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     const ScreenSize size = sizes[seed % std::size(sizes)];
     SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(size.rows) + "x" +
                  std::to_string(size.columns));
-    Rig rig(size);
+    Rig rig(size, GetParam());
+    const bool wrapsAtOnce = rig.caps.autoMargins && !rig.caps.lateWrap;
+    // Such a terminal cannot show the last cell of a screen one column wide:
+    // nothing can write it without a scroll.
+    if (wrapsAtOnce && size.columns == 1) continue;
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     auto text = [&](int length) {
       std::string t;
@@ -226,12 +286,30 @@ TEST(RendererSweep, RandomEditsOnManySizes) {
         }
       }
       if (pick(3) == 0) continue;  // several edits in one update now and then
-      rig.Update(pick(10) == 0 ? 1 : 0);
-      ASSERT_TRUE(ShowsModel(rig.view, rig.screen)) << "after operation " << op << "\n"
-                                                    << ::testing::PrintToString(rig.all);
+      if (wrapsAtOnce) {
+        const std::string update = rig.renderer.Update(rig.screen, 0);
+        rig.all += update;
+        ASSERT_TRUE(NothingPrintedWhereItScrolls(rig.view, rig, update))
+            << "after operation " << op << "\n"
+            << ::testing::PrintToString(rig.all);
+      } else {
+        rig.Update(pick(10) == 0 ? 1 : 0);
+      }
+      ASSERT_TRUE(ShowsModel(rig.view, rig.screen, rig.caps.colours))
+          << "after operation " << op << "\n"
+          << ::testing::PrintToString(rig.all);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, RendererSweep,
+                         ::testing::Values("xterm-256color", "screen-256color", "vt100",
+                                           "morvel-no-region", "ansi"),
+                         [](const auto& p) {
+                           std::string name = p.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 // Where the answer line stands before an edit and what the edit does.
 struct Edit {
@@ -250,7 +328,9 @@ TEST(RendererCost, OrdinaryEditsCostFewBytes) {
   const Edit edits[] = {
       {"append", 3, "abc", 3, "abcd", 4, 1},
       {"append past the row's end", 3, row.substr(0, 77), 77, row, 78, 4},
-      {"append past the row's end at the bottom", 23, row.substr(0, 77), 77, row, 78, 4},
+      // The row the scroll brings in is erased, for terminals that fill it
+      // with their default background.
+      {"append past the row's end at the bottom", 23, row.substr(0, 77), 77, row, 78, 7},
       {"backspace at the end", 3, "abcd", 4, "abc", 3, 6},
       {"backspace back over the row's end", 3, row + "x", 79, row, 78, 16},
       {"backspace from the next row", 3, row, 78, row.substr(0, 77), 77, 16},
@@ -362,9 +442,10 @@ TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {
   EXPECT_EQ(rig.view.Cursor().row, 1);
   EXPECT_EQ(rig.view.Cursor().col, 7);
   EXPECT_TRUE(rig.view.cursorVisible);
+  EXPECT_EQ(rig.view.At(5, 0), U' ') << "the label row is taken off the screen";
   // With the scroll region gone, a line feed at the bottom moves the last row too.
-  rig.view.Feed("\x1b[6;1H\n");
-  EXPECT_EQ(rig.view.At(4, 0), U'1');
+  rig.view.Feed("\x1b[6;1Hz\n");
+  EXPECT_EQ(rig.view.At(4, 0), U'z');
 }
 
 TEST(RendererRedraw, HidesTheCursorWhileManyRowsChange) {

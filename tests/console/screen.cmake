@@ -10,3 +10,16 @@ add_executable(console_screen_test
 target_include_directories(console_screen_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(console_screen_test PRIVATE morvel_console PkgConfig::VTERM GTest::gtest_main)
 gtest_discover_tests(console_screen_test)
+
+# Terminfo entries of kinds the database lacks, compiled for the tests.
+find_program(TIC tic REQUIRED)
+set(fixture_terminfo ${CMAKE_CURRENT_BINARY_DIR}/terminfo)
+add_custom_command(
+  OUTPUT ${fixture_terminfo}/m/morvel-no-region
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${fixture_terminfo}
+  COMMAND ${TIC} -x -o ${fixture_terminfo} ${CMAKE_CURRENT_LIST_DIR}/fixture_terms.ti
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fixture_terms.ti
+  COMMENT "Compiling the tests' terminfo entries")
+add_custom_target(fixture_terminfo DEPENDS ${fixture_terminfo}/m/morvel-no-region)
+add_dependencies(console_screen_test fixture_terminfo)
+target_compile_definitions(console_screen_test PRIVATE MORVEL_FIXTURE_TERMINFO="${fixture_terminfo}")

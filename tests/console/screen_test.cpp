@@ -200,7 +200,7 @@ TEST(ScreenLabelRow, FitsNarrowScreens) {
 
 TEST(ScreenSizeLimits, DegenerateSizesStayUsable) {
   Screen s(ScreenSize{0, 0});
-  EXPECT_GE(s.rows(), 2);
+  EXPECT_GE(s.rows(), 1);
   EXPECT_GE(s.columns(), 1);
   s.WriteItem("abc");
   s.LineEnd();
@@ -304,20 +304,183 @@ TEST(ScreenResize, AwayAndBackKeepsWhatFitsBothAndTheSameSizeChangesNothing) {
   EXPECT_EQ(s.cursorColumn(), 3);
 }
 
-TEST(ScreenResize, OutsideAnAnswerLineTheCursorRowIsTheLatest) {
+TEST(ScreenResize, OutsideAnAnswerLineTheLatestLinesWrapAtTheNewWidth) {
   Screen s(ScreenSize{6, 20});
   for (const char* text : {"a", "b", "c", "d"}) {
     s.Write(text);
     s.LineEnd();
   }
   s.Write("Hit any key");
-  s.Resize(ScreenSize{3, 5});
-  EXPECT_EQ(Rows(s), (std::vector<std::string>{"d", "Hit a", ""}));
-  EXPECT_EQ(s.cursorRow(), 1);
-  EXPECT_EQ(s.cursorColumn(), 5) << "past the cut, a wrap is pending";
+  s.Resize(ScreenSize{4, 5});
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{"Hit a", "ny ke", "y", ""}));
+  EXPECT_EQ(s.cursorRow(), 2);
+  EXPECT_EQ(s.cursorColumn(), 1);
+  s.Resize(ScreenSize{6, 20});
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{"a", "b", "c", "d", "Hit any key", ""}));
   s.Resize(ScreenSize{0, 5000});
-  EXPECT_EQ(s.rows(), 2) << "sizes are clamped as at start";
+  EXPECT_EQ(s.rows(), 1) << "sizes are clamped as at start";
   EXPECT_EQ(s.columns(), 1024);
+}
+
+// What the calculator writes at the end of a pass, laid out on a screen of
+// `columns`: nothing of it may be lost by a narrower window.
+Screen ReportScreen(ScreenSize size) {
+  Screen s(size);
+  s.LineEnd();
+  s.Write("PROBABILITY OF RECESSION");
+  s.Write(" 49.36");
+  s.WriteItem(" %, MODEL A");
+  s.LineEnd();
+  s.LineEnd();
+  s.Write("PROBABILITY OF RECESSION");
+  s.Write(" 23.45");
+  s.WriteItem(" %, MODEL B, (BETTER THAN MODEL A)");
+  s.LineEnd();
+  s.LineEnd();
+  s.WriteItem("DO AGAIN (Y/N)");
+  s.WriteItem(" [ ");
+  s.WriteItem("Y");
+  s.WriteItem(" ] ");
+  s.Write("? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("", 0, CursorShape::Overwrite);
+  return s;
+}
+
+// The text of every row joined, blanks at row ends dropped: a line that a
+// narrow screen wraps reads whole again.
+std::string Joined(const Screen& s) {
+  std::string all;
+  for (int r = 0; r < s.textRows(); ++r) all += RowText(s, r);
+  return all;
+}
+
+TEST(ScreenResize, NarrowerWrapsTheLinesAndWiderGivesTheScreenBack) {
+  const ScreenSize wide{25, 80};
+  Screen s = ReportScreen(wide);
+  const std::vector<std::string> before = Rows(s);
+  const int row = s.cursorRow();
+  const int column = s.cursorColumn();
+  for (const ScreenSize narrow : {ScreenSize{25, 30}, ScreenSize{25, 7}, ScreenSize{25, 1}}) {
+    SCOPED_TRACE(narrow.columns);
+    s.Resize(narrow);
+    const std::string all = Joined(s);
+    if (narrow.columns >= 7) {
+      // Each line starts a row of its own: the rows read the lines in turn.
+      EXPECT_NE(all.find("PROBABILITY OF RECESSION 49.36 %, MODEL A"), std::string::npos) << all;
+      EXPECT_NE(all.find("PROBABILITY OF RECESSION 23.45 %, MODEL B, (BETTER THAN MODEL A)"),
+                std::string::npos)
+          << all;
+    }
+    EXPECT_EQ(RowText(s, s.cursorRow()).substr(0, static_cast<std::size_t>(s.cursorColumn())),
+              std::string("DO AGAIN (Y/N) [ Y ] ? ")
+                  .substr(23 - static_cast<std::size_t>(s.cursorColumn())))
+        << "the question stays with its answer line";
+    s.Resize(wide);
+    EXPECT_EQ(Rows(s), before);
+    EXPECT_EQ(s.cursorRow(), row);
+    EXPECT_EQ(s.cursorColumn(), column);
+  }
+}
+
+TEST(ScreenResize, TheQuestionStaysWithItsAnswerAwayAndBack) {
+  Screen s(ScreenSize{25, 80});
+  s.WriteItem("ENTER 10 YEAR TREASURY BOND YIELD (%)");
+  s.WriteItem(" [");
+  s.WriteItem(" 4.95 ");
+  s.WriteItem("] ");
+  s.Write("? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("4.567", 5, CursorShape::Overwrite);
+  const std::vector<std::string> before = Rows(s);
+  s.Resize(ScreenSize{25, 40});
+  EXPECT_EQ(RowText(s, 0), "ENTER 10 YEAR TREASURY BOND YIELD (%) [ ");
+  EXPECT_EQ(Rows(s)[1], "4.95 ] ? 4.567");
+  s.Resize(ScreenSize{25, 80});
+  EXPECT_EQ(Rows(s), before);
+  EXPECT_EQ(Rows(s)[0], "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ? 4.567");
+  s.ShowAnswerLine("4.5678", 6, CursorShape::Overwrite);
+  EXPECT_EQ(Rows(s)[0], "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ? 4.5678");
+}
+
+TEST(ScreenResize, EndedAnswersReflowAndAnEnterBehindAFullRowKeepsItsRow) {
+  Screen s(ScreenSize{6, 10});
+  s.Write("Q? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("1234567", 7, CursorShape::Overwrite);  // fills the row; cursor below
+  s.EndAnswerLine();
+  s.Write("next");
+  const std::vector<std::string> before = Rows(s);
+  EXPECT_EQ(before, (std::vector<std::string>{"Q? 1234567", "", "next", "", "", ""}));
+  s.Resize(ScreenSize{6, 4});
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{"Q? 1", "2345", "67", "next", "", ""}));
+  s.Resize(ScreenSize{6, 10});
+  EXPECT_EQ(Rows(s), before);
+}
+
+TEST(ScreenResize, KeepsABoundedNumberOfLines) {
+  Screen s(ScreenSize{3, 10});
+  for (std::size_t i = 0; i < Screen::kKeptLines + 10; ++i) {
+    s.Write(std::to_string(i));
+    s.LineEnd();
+  }
+  s.Resize(ScreenSize{512, 10});
+  EXPECT_EQ(Rows(s)[0], std::to_string(Screen::kKeptLines + 10 - 510));
+  EXPECT_EQ(Rows(s)[509], std::to_string(Screen::kKeptLines + 9));
+}
+
+TEST(ScreenAnswerLine, EnterInsideAWrappedLineGoesBelowItsLastRow) {
+  Screen s(ScreenSize{6, 10});
+  s.Write("Q? ");
+  s.BeginAnswerLine();
+  const std::string line(25, '7');  // with "Q? " three rows
+  s.ShowAnswerLine(line, line.size(), CursorShape::Overwrite);
+  s.ShowAnswerLine(line, 0, CursorShape::Overwrite);  // Home
+  EXPECT_EQ(s.cursorRow(), 0);
+  s.EndAnswerLine();
+  EXPECT_EQ(s.cursorRow(), 3);
+  EXPECT_EQ(s.cursorColumn(), 0);
+  s.Write("Overflow");
+  EXPECT_EQ(Rows(s),
+            (std::vector<std::string>{"Q? 7777777", "7777777777", "77777777", "Overflow", "", ""}));
+}
+
+TEST(ScreenAnswerLine, EnterInsideALineTallerThanTheTextAreaShowsItsEnd) {
+  Screen s(ScreenSize{3, 4});  // a text area of two rows of four
+  s.Write("? ");
+  s.BeginAnswerLine();
+  const std::string line = "abcdefghijklm";  // with "? " four rows
+  s.ShowAnswerLine(line, 0, CursorShape::Overwrite);
+  s.EndAnswerLine();
+  EXPECT_EQ(RowText(s, 0), "klm ");
+  EXPECT_EQ(RowText(s, 1), "    ");
+  EXPECT_EQ(s.cursorRow(), 1);
+}
+
+TEST(ScreenOneRow, TheOnlyRowIsTheTextAreaAndTheLabelsStandInItsPlace) {
+  Screen s(ScreenSize{1, 20});
+  EXPECT_EQ(s.rows(), 1);
+  EXPECT_EQ(s.textRows(), 1);
+  s.Write("RATE (%) [ 5 ] ");
+  s.Write("? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("12", 2, CursorShape::Overwrite);
+  EXPECT_EQ(RowText(s, 0), "RATE (%) [ 5 ] ? 12 ");
+  EXPECT_EQ(s.cursorRow(), 0);
+  EXPECT_EQ(s.cursorColumn(), 19);
+  s.ToggleLabelRow();
+  EXPECT_EQ(RowText(s, 0), RowText(
+                               [] {
+                                 Screen labels(ScreenSize{2, 20});
+                                 labels.ToggleLabelRow();
+                                 return labels;
+                               }(),
+                               1));
+  s.ToggleLabelRow();
+  EXPECT_EQ(RowText(s, 0), "RATE (%) [ 5 ] ? 12 ");
+  s.EndAnswerLine();
+  EXPECT_EQ(s.cursorRow(), 0);
+  EXPECT_EQ(RowText(s, 0), std::string(20, ' '));
 }
 
 }  // namespace

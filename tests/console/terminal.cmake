@@ -5,10 +5,15 @@ set(terminal_sources
   ${PROJECT_SOURCE_DIR}/console/terminal/terminal.cpp
   ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp
   ${PROJECT_SOURCE_DIR}/console/terminal/signals.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/window_size.cpp
+  # The entry's size and whether the type is known.
+  ${PROJECT_SOURCE_DIR}/console/screen/capabilities.cpp
+  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_entry.cpp
 )
 
 add_executable(terminal_probe ${CMAKE_CURRENT_LIST_DIR}/terminal_probe.cpp ${terminal_sources})
-target_include_directories(terminal_probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_include_directories(terminal_probe PRIVATE ${PROJECT_SOURCE_DIR} ${TERMINFO_INCLUDE_DIR})
+target_link_libraries(terminal_probe PRIVATE tinfo)
 
 add_executable(terminal_test ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp)
@@ -18,3 +23,18 @@ target_compile_definitions(terminal_test PRIVATE
 target_link_libraries(terminal_test PRIVATE GTest::gtest_main util)
 add_dependencies(terminal_test terminal_probe)
 gtest_discover_tests(terminal_test)
+
+# Which signals are caught, in the test's own process.
+add_executable(signals_test ${CMAKE_CURRENT_LIST_DIR}/signals_test.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/signals.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp)
+target_include_directories(signals_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(signals_test PRIVATE GTest::gtest_main)
+gtest_discover_tests(signals_test)
+
+# The order a size is taken in where the terminal tells none.
+add_executable(window_size_test ${CMAKE_CURRENT_LIST_DIR}/window_size_test.cpp
+  ${PROJECT_SOURCE_DIR}/console/terminal/window_size.cpp)
+target_include_directories(window_size_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(window_size_test PRIVATE GTest::gtest_main)
+gtest_discover_tests(window_size_test)

@@ -77,6 +77,10 @@ struct ProbeSetup {
   // foreground), so that it can really be stopped: in the session leader's
   // orphaned group the kernel drops stop signals.
   bool as_job = false;
+  // Set in the probe's environment after TERM=probe-term, which they may
+  // replace; LINES and COLUMNS are unset unless given here.
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool term_unset = false;  // no TERM at all
 };
 
 // The tiny shell: starts the probe as a job, says "[stopped]" when it stops,
@@ -137,6 +141,10 @@ class Probe {
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       setenv("TERM", "probe-term", 1);
+      unsetenv("LINES");
+      unsetenv("COLUMNS");
+      for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
+      if (setup.term_unset) unsetenv("TERM");
       std::vector<char*> argv{const_cast<char*>(MORVEL_TERMINAL_PROBE)};
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
@@ -489,36 +497,96 @@ TEST(TerminalTest, WithNoTerminalAtAllOnlyTheOutputIsWritten) {
   Probe probe({"streams"}, setup);
   EXPECT_EQ(ExitText(probe.Wait()), "exit 0");
   EXPECT_EQ(Contents(path),
-            "keyboard=0 output=0 display=0 size=25x80 type=probe-term\r\nready\r\n"
+            "keyboard=0 output=0 display=0 size=24x80 type=probe-term\r\nready\r\n"
             "on-output\r\nbytes 71 \r\n");
   EXPECT_EQ(probe.output(), "");
   unlink(path.c_str());
 }
 
 struct SizeCase {
+  const char* name;
   unsigned short rows, columns;
+  std::vector<std::pair<std::string, std::string>> environment;
   const char* shown;
 };
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.shown; }
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class SizeTest : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(SizeTest, TakenFromTheDisplay) {
+// What the display says; where it says nothing, LINES and COLUMNS, then the
+// entry's lines# and cols#, then 24 x 80.
+TEST_P(SizeTest, TakenFromTheDisplayOrWhatStandsInForIt) {
   ProbeSetup setup;
   setup.size = {GetParam().rows, GetParam().columns, 0, 0};
+  setup.environment = GetParam().environment;
   Probe probe({"keys"}, setup);
   ASSERT_TRUE(probe.WaitFor("ready"));
-  EXPECT_NE(probe.output().find(std::string(" size=") + GetParam().shown + " type=probe-term"),
+  EXPECT_NE(probe.output().find(std::string(" size=") + GetParam().shown + " type="),
             std::string::npos)
       << probe.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SizeTest,
-                         ::testing::Values(SizeCase{30, 100, "30x100"}, SizeCase{0, 0, "25x80"},
-                                           SizeCase{0, 132, "25x132"}),
-                         [](const auto& param_info) {
-                           return std::string(param_info.param.shown);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SizeTest,
+    ::testing::Values(
+        SizeCase{"Told", 30, 100, {{"LINES", "50"}, {"COLUMNS", "200"}}, "30x100"},
+        SizeCase{"UnknownTypeNothingElse", 0, 0, {}, "24x80"},
+        SizeCase{"ColumnsToldOnly", 0, 132, {}, "24x132"},
+        SizeCase{"FromTheVariables", 0, 0, {{"LINES", "50"}, {"COLUMNS", "200"}}, "50x200"},
+        SizeCase{"FromTheEntry", 0, 0, {{"TERM", "sun"}}, "34x80"},
+        SizeCase{
+            "VariablesBeforeTheEntry", 0, 0, {{"TERM", "screen-w"}, {"LINES", "40"}}, "40x132"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// TERM unset or unknown: one line on standard error before anything else,
+// wherever standard error goes; a known type, or no terminal at all to draw
+// on, says nothing.
+struct WarningCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool unsetTerm;
+  std::string warning;  // empty: none
+};
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class UnknownTypeWarning : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(UnknownTypeWarning, IsOneLineBeforeAnythingElse) {
+  const std::string path = TempPath("stderr");
+  ProbeSetup setup;
+  setup.environment = GetParam().environment;
+  setup.term_unset = GetParam().unsetTerm;
+  setup.in_child = [path] {
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+  };
+  Probe probe({"keys"}, setup);
+  ASSERT_TRUE(probe.WaitFor("ready"));
+  probe.Send("q");
+  EXPECT_EQ(ExitText(probe.Wait()), "exit 0");
+  EXPECT_EQ(Contents(path), GetParam().warning);
+  EXPECT_TRUE(probe.output().starts_with("keyboard=1 output=1")) << probe.output();
+  unlink(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, UnknownTypeWarning,
+    ::testing::Values(
+        WarningCase{"Unknown",
+                    {},
+                    false,
+                    "morvel: terminal type 'probe-term' is unknown; using plain line mode\n"},
+        WarningCase{"Unset", {}, true, "morvel: TERM is not set; using plain line mode\n"},
+        WarningCase{
+            "Empty", {{"TERM", ""}}, false, "morvel: TERM is not set; using plain line mode\n"},
+        WarningCase{"ControlsShownAsQuestionMarks",
+                    {{"TERM", "x\x1b[2Jy"}},
+                    false,
+                    "morvel: terminal type 'x?[2Jy' is unknown; using plain line mode\n"},
+        WarningCase{"Known", {{"TERM", "vt100"}}, false, ""},
+        WarningCase{"Dumb", {{"TERM", "dumb"}}, false, ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 struct OutputFailure {
   const char* name;

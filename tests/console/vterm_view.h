@@ -86,8 +86,11 @@ class VtermView {
 };
 
 // Whether the emulator shows exactly what the model holds: every cell's glyph
-// and colours, and the cursor (a pending wrap shows in the last column).
-inline ::testing::AssertionResult ShowsModel(const VtermView& view, const console::Screen& screen) {
+// and colours (grey on black and black on grey; without `colours`, the
+// terminal's own and the label row in reverse video), and the cursor (a
+// pending wrap shows in the last column).
+inline ::testing::AssertionResult ShowsModel(const VtermView& view, const console::Screen& screen,
+                                             bool colours = true) {
   for (int r = 0; r < screen.rows(); ++r) {
     for (int c = 0; c < screen.columns(); ++c) {
       const console::Cell& want = screen.at(r, c);
@@ -105,7 +108,12 @@ inline ::testing::AssertionResult ShowsModel(const VtermView& view, const consol
       const bool label = want.style == console::CellStyle::Label;
       const bool greyText = VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx == 7;
       const bool blackBack = VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 0;
-      if (label ? !view.LightBackground(r, c) : !(greyText && blackBack)) {
+      const bool ownColours =
+          VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
+      const bool reverse = cell.attrs.reverse != 0;
+      const bool right = colours ? (label ? view.LightBackground(r, c) : greyText && blackBack)
+                                 : ownColours && reverse == label;
+      if (!right) {
         return ::testing::AssertionFailure() << "cell " << r << "," << c << ": wrong colours";
       }
     }

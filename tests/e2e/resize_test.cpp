@@ -28,9 +28,9 @@ class Resize : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<PtySession> Start() { return StartMorvelUnder(GetParam()); }
 };
 
-// Shrinking while the answer runs over two rows: the rows above are cut at the
-// new width, the line is laid over the rows it needs there, and editing goes
-// on at the new width.
+// Shrinking while the answer runs over two rows: the lines above wrap at the
+// new width, the question and its line are laid over the rows they need
+// there, and editing goes on at the new width.
 TEST_P(Resize, SmallerWhileTheAnswerLineWrapsLaysItOutAgain) {
   auto session = Start();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
@@ -38,19 +38,23 @@ TEST_P(Resize, SmallerWhileTheAnswerLineWrapsLaysItOutAgain) {
   session->Burst(kSeventy);
   ASSERT_TRUE(session->WaitForCursor({14, 39})) << session->Dump();
   session->Resize(20, 60);
-  // Question 49 columns and 70 characters: 11 on its row, 59 on the next.
-  ASSERT_TRUE(session->WaitForCursor({14, 59})) << session->Dump();
-  EXPECT_EQ(session->Row(12), "");
-  EXPECT_EQ(session->Row(13), Question(kBillQuestion, "4.55") + std::string(11, 'x'));
-  EXPECT_EQ(session->Row(14), std::string(59, 'x'));
-  EXPECT_EQ(session->Row(9), Cut(kBannerExceptAddress[9], 60)) << "cut at the new width";
+  // Two banner lines of 69 and 76 characters take two rows each; then the
+  // question of 49 columns and 70 characters: 11 on its row, 59 on the next.
+  ASSERT_TRUE(session->WaitForCursor({16, 59})) << session->Dump();
+  EXPECT_EQ(session->Row(9), Cut(kBannerExceptAddress[9], 60)) << "wrapped at the new width";
+  EXPECT_EQ(session->Row(10), kBannerExceptAddress[9].substr(60));
+  EXPECT_EQ(session->Row(12), Cut(kBannerExceptAddress[11], 60));
+  EXPECT_EQ(session->Row(13), kBannerExceptAddress[11].substr(60));
+  EXPECT_EQ(session->Row(14), "");
+  EXPECT_EQ(session->Row(15), Question(kBillQuestion, "4.55") + std::string(11, 'x'));
+  EXPECT_EQ(session->Row(16), std::string(59, 'x'));
   EXPECT_EQ(session->Row(19).substr(0, 3), "1  ") << "the label row on the new last row";
 
   session->Type("<home><ins>AB");
-  ASSERT_TRUE(session->WaitForRowText(15, "x")) << session->Dump();
-  EXPECT_EQ(session->Row(13), Question(kBillQuestion, "4.55") + "AB" + std::string(9, 'x'));
-  EXPECT_EQ(session->Row(14), std::string(60, 'x'));
-  EXPECT_EQ(session->Cursor(), (CursorPos{13, 51}));
+  ASSERT_TRUE(session->WaitForRowText(17, "x")) << session->Dump();
+  EXPECT_EQ(session->Row(15), Question(kBillQuestion, "4.55") + "AB" + std::string(9, 'x'));
+  EXPECT_EQ(session->Row(16), std::string(60, 'x'));
+  EXPECT_EQ(session->Cursor(), (CursorPos{15, 51}));
   ExpectEmulatorsAgree(*session);
 }
 

@@ -1,4 +1,4 @@
-#include "dialogue/number_forms.h"
+#include "numbers/number_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-namespace morvel::dialogue {
+namespace morvel::numbers {
 namespace {
 
 struct FormCase {
@@ -102,4 +102,4 @@ INSTANTIATE_TEST_SUITE_P(OutsideTheProbabilities, FixedFieldTest,
                                          FormCase{123456.789f, "123456.79"}));
 
 }  // namespace
-}  // namespace morvel::dialogue
+}  // namespace morvel::numbers

@@ -1,4 +1,4 @@
-#include "dialogue/number_conversion.h"
+#include "numbers/number_conversion.h"
 
 #include <cfloat>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "fault/float_store.h"
 #include "fault/positions.h"
 
-namespace morvel::dialogue {
+namespace morvel::numbers {
 namespace {
 
 // Digits beyond this many are not kept; they still move the decimal point.
@@ -238,4 +238,4 @@ float StoreEntry(double value) {
   return stored == 0.0f ? 0.0f : stored;
 }
 
-}  // namespace morvel::dialogue
+}  // namespace morvel::numbers

@@ -1,4 +1,4 @@
-#include "dialogue/number_forms.h"
+#include "numbers/number_forms.h"
 
 #include <bit>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace morvel::dialogue {
+namespace morvel::numbers {
 namespace {
 
 // A 32-bit float is m * 2^e with m below 2^24 and e from -149 to 104, so its
@@ -200,4 +200,4 @@ std::string FixedField(float value) {
   return text;
 }
 
-}  // namespace morvel::dialogue
+}  // namespace morvel::numbers

@@ -1,0 +1,44 @@
+#include "console/display/redirected_display.h"
+
+namespace morvel::console {
+
+RedirectedDisplay::RedirectedDisplay(Device& device, const TerminalCapabilities& caps)
+    : StreamDisplay(device, caps) {}
+
+void RedirectedDisplay::Clear() { screen_.Clear(); }
+
+void RedirectedDisplay::EndAnswerLine(std::string_view line) {
+  // The output receives the finished line and a line end.
+  Put(line, false);
+  LineEnd();
+}
+
+RedirectedWithAnswerLine::RedirectedWithAnswerLine(Device& device, const TerminalCapabilities& caps)
+    : RedirectedDisplay(device, caps), answer_(screen_.columns(), caps) {}
+
+void RedirectedWithAnswerLine::BeginAnswerLine() {
+  // The question went to the output: the line has its row to itself.
+  answer_.Begin();
+}
+
+void RedirectedWithAnswerLine::ShowAnswerLine(std::string_view line, std::size_t cursor,
+                                              CursorShape shape) {
+  answer_.Show(line, cursor, shape);
+}
+
+void RedirectedWithAnswerLine::EndAnswerLine(std::string_view line) {
+  answer_.End();
+  RedirectedDisplay::EndAnswerLine(line);
+}
+
+void RedirectedWithAnswerLine::Flush(int bells) { answer_.Flush(device_, bells); }
+
+void RedirectedWithAnswerLine::Repaint(bool afterStop) {
+  // The output keeps the width of its fit check; only the line is redrawn.
+  answer_.Redraw(device_.Size().columns, afterStop);
+  Flush(0);
+}
+
+void RedirectedWithAnswerLine::Restore() { device_.WriteDisplay(answer_.RestoreSequence()); }
+
+}  // namespace morvel::console

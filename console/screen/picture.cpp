@@ -1,0 +1,50 @@
+#include "console/screen/picture.h"
+
+#include <algorithm>
+
+namespace morvel::console {
+
+std::string DrawPicture(const TerminalCapabilities& caps, const Picture& picture, bool useColours) {
+  const bool colours = useColours && caps.colours && !caps.plain.empty();
+  // After a clear every cell is a blank already, and a row's trailing blanks
+  // need not be sent; without one, every cell is written.
+  const bool cleared = !caps.clearScreen.empty();
+  std::string out;
+  if (colours) out += caps.plain;
+  out += cleared ? caps.clearScreen : Expand(caps.cursorAddress, 0, 0);
+
+  int current = -1;  // the colour the terminal now writes in
+  for (int row = 0; row < picture.rows; ++row) {
+    const auto start = static_cast<std::size_t>(row * picture.columns);
+    int end = picture.columns;
+    if (cleared) {
+      while (end > 0 && picture.cells[start + static_cast<std::size_t>(end - 1)].glyph == ' ' &&
+             picture.cells[start + static_cast<std::size_t>(end - 1)].colour < 0) {
+        --end;
+      }
+      if (end == 0) continue;
+    }
+    out += Expand(caps.cursorAddress, row, 0);
+    for (int column = 0; column < end; ++column) {
+      const PictureCell& cell = picture.cells[start + static_cast<std::size_t>(column)];
+      const int colour = colours ? cell.colour : -1;
+      if (colour != current) {
+        out += colour < 0 ? caps.plain : Expand(caps.foreground, colour);
+        current = colour;
+      }
+      out += cell.glyph >= 0x20 && cell.glyph < 0x7F ? cell.glyph : '?';
+    }
+    // Each row ends in the terminal's own colours, so that nothing of a
+    // colour is carried by a move.
+    if (current >= 0) out += caps.plain;
+    current = -1;
+  }
+  out += Expand(caps.cursorAddress, picture.rows, 0);
+  // Without a clear, what was below the picture is erased where the entry
+  // can; the cursor stays at the start of that row.
+  if (!cleared)
+    out += caps.clearToEndOfScreen.empty() ? caps.clearToEndOfLine : caps.clearToEndOfScreen;
+  return out;
+}
+
+}  // namespace morvel::console

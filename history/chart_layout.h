@@ -1,0 +1,64 @@
+#pragma once
+
+// The chart of both probabilities over time, laid out as rows of cells for
+// a window of a given size: time across, 0 to 100 % up, the 50 % line
+// marked, dates under the time axis, and the latest week's figures written
+// out. Pure: the terminal only draws what this lays out.
+//
+//   row 0               the title and the legend
+//   rows 1 .. plot      the plot: a label and the axis, then a column per
+//                       stretch of weeks, model A as '+', model B as '#'
+//   the next row        the time axis, '+' where a date is written
+//   the next row        the dates
+//   the last row        the latest week and its two figures
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "history/model_table.h"
+
+namespace morvel::history {
+
+// What a cell shows, for the colours a terminal may give it.
+enum class Ink : std::uint8_t { Plain, HalfLine, ModelA, ModelB };
+
+inline constexpr char kModelAGlyph = '+';
+inline constexpr char kModelBGlyph = '#';
+
+struct ChartCell {
+  char glyph = ' ';
+  Ink ink = Ink::Plain;
+  friend bool operator==(const ChartCell&, const ChartCell&) = default;
+};
+
+struct Chart {
+  int rows = 0;
+  int columns = 0;
+  std::vector<ChartCell> cells;  // row by row
+
+  const ChartCell& At(int row, int column) const {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  }
+  ChartCell& At(int row, int column) {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  }
+  // The glyphs of a row, trailing blanks trimmed.
+  std::string Text(int row) const;
+};
+
+// The smallest chart that still shows something of each part.
+inline constexpr int kSmallestChartRows = 9;
+inline constexpr int kSmallestChartColumns = 40;
+// Columns left of the plot: the percent label and the axis.
+inline constexpr int kLabelColumns = 5;
+
+// The chart of `weeks` (at least one, in order) in `rows` by `columns`
+// cells, at least the smallest size.
+Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns);
+
+// The plot row (from 0 at 100 % to `plotRows` - 1 at 0 %) for a percentage.
+int PlotRow(double percent, int plotRows);
+
+}  // namespace morvel::history

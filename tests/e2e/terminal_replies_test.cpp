@@ -1,0 +1,99 @@
+// What a terminal sends on its own arriving in the middle of an answer: a
+// mouse report (a mouse mode left on by another program), the replies to
+// another program's questions (a background colour, a setting, the device's
+// attributes, the cursor's position), focus events, C1 controls. None of it
+// is typed into the answer, and none of it rings the bell: the answer is
+// what the user typed around it.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include "e2e_support.h"
+
+namespace morvel::e2e {
+namespace {
+
+struct Reply {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const Reply& r, std::ostream* os) { *os << r.name; }
+
+const Reply kReplies[] = {
+    {"X10Mouse", "\x1b[M !!"},
+    {"SgrMouse", "\x1b[<0;12;5M\x1b[<0;12;5m"},
+    {"Osc11Reply", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+    {"Osc11ReplyBel", "\x1b]11;rgb:ffff/ffff/ffff\x07"},
+    {"DcsReply", "\x1bP1$r0m\x1b\\"},
+    {"C1CsiReply", "\xc2\x9b?62;1;6c"},
+    {"C1Osc",
+     "\xc2\x9d"
+     "10;rgb:0/0/0\xc2\x9c"},
+    {"CursorPosition", "\x1b[13;50R"},
+    {"DeviceAttributes", "\x1b[?1;2c\x1b[>41;354;0c"},
+    {"Focus", "\x1b[O\x1b[I"},
+};
+
+// Where the first answer is asked: its row and the question.
+std::string FirstQuestion() { return Question(kBillQuestion, "4.55"); }
+
+class TerminalReply : public ::testing::TestWithParam<std::tuple<std::string, Reply>> {};
+
+TEST_P(TerminalReply, EntersNothingIntoTheAnswer) {
+  const auto& [term, reply] = GetParam();
+  auto session = StartMorvelUnder(term);
+  PtySession& s = *session;
+  const std::string question = FirstQuestion();
+  ASSERT_TRUE(s.WaitFor([&] {
+    const CursorPos at = s.Cursor();
+    return at.col == static_cast<int>(question.size()) && s.Row(at.row) == Trimmed(question);
+  })) << s.Dump();
+  const int row = s.Cursor().row;
+  s.Type("4");
+  // As the terminal sends it: in one write, between two keys.
+  s.Write(reply.bytes);
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  EXPECT_EQ(s.Row(row), question + "4") << s.Dump();
+  s.Type("2<enter>");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(row + 1) == Trimmed(Question(kBondQuestion, "4.95")); }))
+      << s.Dump();
+  EXPECT_EQ(s.Row(row), question + "42");
+  EXPECT_EQ(s.Bells(), 0);
+}
+
+// A C1 CSI with nothing after it before the keyboard goes quiet: nothing.
+TEST(TerminalReplyCut, ALoneC1CsiEntersNothing) {
+  for (const std::string term : {"xterm-256color", "dumb"}) {
+    SCOPED_TRACE(term);
+    auto session = StartMorvelUnder(term);
+    PtySession& s = *session;
+    const std::string question = FirstQuestion();
+    ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == Trimmed(question); })) << s.Dump();
+    const int row = s.Cursor().row;
+    s.Type("4");
+    s.Write("\xc2\x9b");
+    ASSERT_TRUE(s.WaitQuiet(Millis(150)));
+    s.Type("2<enter>");
+    ASSERT_TRUE(s.WaitFor([&] {
+      return s.Row(row + 1) == Trimmed(Question(kBondQuestion, "4.95"));
+    })) << s.Dump();
+    EXPECT_EQ(s.Row(row), question + "42");
+    EXPECT_EQ(s.Bells(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, TerminalReply,
+                         ::testing::Combine(::testing::Values("xterm-256color", "dumb"),
+                                            ::testing::ValuesIn(kReplies)),
+                         [](const auto& test) {
+                           std::string term = std::get<0>(test.param);
+                           return term.substr(0, term.find('-')) + "_" +
+                                  std::get<1>(test.param).name;
+                         });
+
+}  // namespace
+}  // namespace morvel::e2e
