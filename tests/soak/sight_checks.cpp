@@ -188,9 +188,10 @@ Sight LabelRowGone(const emulators::Screenshot& shot, bool fromCursor) {
       }
     }
   }
+  // A window of one row has no label row: its row is the answer line's.
   const std::string bottom =
       RowsJoined(shot, shot.rows).substr(static_cast<std::size_t>((shot.rows - 1) * shot.columns));
-  if (bottom.find_first_not_of(' ') != std::string::npos) {
+  if (shot.rows >= 2 && bottom.find_first_not_of(' ') != std::string::npos) {
     return Wrong("the bottom row, the label row's, still reads \"" + bottom + "\"\n" +
                  ScreenPicture(shot));
   }

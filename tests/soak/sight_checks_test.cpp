@@ -257,6 +257,8 @@ TEST(LabelRowGone, WantsTheShellsRowsBlank) {
   clean.cursorColumn = 3;
   EXPECT_FALSE(LabelRowGone(clean, false));
   EXPECT_TRUE(LabelRowGone(clean, true));
+  // A window of one row: its row is the answer line's, not the label row's.
+  EXPECT_FALSE(LabelRowGone(Screen(40, 1, {"[ 4.55 ] ? 12"}), false));
 }
 
 }  // namespace

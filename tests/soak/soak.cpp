@@ -159,6 +159,10 @@ class Soak {
     SnapshotPipe snapshots;
     std::unique_ptr<e2e::PtySession> pty;
     pid_t program = -1;  // the calculator itself, the job shell's child
+    // Everything the program drew, and where the window was resized in it,
+    // for a replay of the session's screen.
+    std::string drawn;
+    std::string resizes;
     ~Session() {
       if (pty && !pty->Ended() && program > 0) ::kill(program, SIGKILL);
     }
@@ -213,6 +217,8 @@ class Soak {
   std::string Context(const Session& s) const;
   // The window resized to a random size, or back to where it started.
   void ResizeWindow(Session& s);
+  // The program's terminal and the live emulators take the size `to`.
+  void ResizeTerminal(Session& s, LiveEmulators::Size to);
   // Stopped, another program writing meanwhile, and continued.
   void StopAndContinue(Session& s);
   LiveEmulators::Size Home() const { return {size_.rows, size_.columns}; }
@@ -259,6 +265,9 @@ void Soak::Fail(const Session* s, const std::string& check, const std::string& w
                               std::to_string(++failureLogs_) + ".log";
   std::ofstream log(logName);
   for (const std::string& write : sent_) log << Escaped(write) << "\n";
+  const std::string drawnName = "soak-failure-" + std::to_string(options_.seed) + "-" +
+                                std::to_string(failureLogs_) + "-drawn.log";
+  if (s) std::ofstream(drawnName, std::ios::binary) << s->drawn;
   std::ostringstream report;
   report << "soak FAILED: " << check << (screen.empty() ? "" : " (on " + screen + ")") << ": "
          << what << "\n"
@@ -270,8 +279,14 @@ void Soak::Fail(const Session* s, const std::string& check, const std::string& w
          << (burstInSession_ < 0 ? std::string("(ending)") : std::to_string(burstInSession_))
          << " of the session, " << stats_.bursts << " bursts before it\n";
   if (!sent_.empty()) report << "  last bytes sent: " << Escaped(sent_.back()) << "\n";
-  report << "  every write of this session, one per line: " << logName << "\n"
-         << "  replay: morvel_soak --seed " << options_.seed << "\n";
+  report << "  every write of this session, one per line: " << logName << "\n";
+  if (s) {
+    report << "  what the program drew in it: " << drawnName << "; replay: replay_screens "
+           << size_.rows << " " << size_.columns << " " << drawnName;
+    if (!s->resizes.empty()) report << " (resized" << s->resizes << " which a replay does not do)";
+    report << "\n";
+  }
+  report << "  replay: morvel_soak --seed " << options_.seed << "\n";
   if (s && s->pty) report << Context(*s);
   std::cout << report.str() << std::flush;
 }
@@ -320,6 +335,17 @@ void Soak::TakeOutput(Session& s) {
   const std::string fresh = s.pty->TakeTranscript();
   ReportHarness(live_.Feed(Home(), fresh));
   unchecked_ += fresh;
+  s.drawn += fresh;
+}
+
+void Soak::ResizeTerminal(Session& s, LiveEmulators::Size to) {
+  // What came before is drawn at the old size.
+  TakeOutput(s);
+  s.resizes +=
+      " to " + SizeName(to.first, to.second) + " at byte " + std::to_string(s.drawn.size()) + ";";
+  s.pty->Resize(to.first, to.second);
+  ReportHarness(live_.Resize(Home(), to));
+  ++stats_.resizes;
 }
 
 void Soak::CheckAll(Session& s, const char* after) {
@@ -453,8 +479,6 @@ void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
 }
 
 void Soak::ResizeWindow(Session& s) {
-  // What came before is drawn at the old size.
-  TakeOutput(s);
   LiveEmulators::Size to = Home();
   if (streams_.Chance(70)) {
     // Now and then a window of a single row.
@@ -464,9 +488,7 @@ void Soak::ResizeWindow(Session& s) {
   // The same size again is no resize: the program is not told.
   if (to.first == s.pty->Rows() && to.second == s.pty->Columns()) return;
   const std::uint64_t snapshots = s.snapshots.Count();
-  s.pty->Resize(to.first, to.second);
-  ReportHarness(live_.Resize(Home(), to));
-  ++stats_.resizes;
+  ResizeTerminal(s, to);
   AwaitDrawing(s, snapshots, "a resize");
   CheckAll(s, "a resize");
 }
@@ -683,11 +705,7 @@ void Soak::RunBursts(Session& s) {
       Send(s, burst.writes[i]);
       if (i == dragAt) {
         const int rows = s.pty->Rows() + (streams_.Chance(50) ? 1 : -1);
-        const LiveEmulators::Size to{std::max(rows, 2), s.pty->Columns()};
-        TakeOutput(s);
-        s.pty->Resize(to.first, to.second);
-        ReportHarness(live_.Resize(Home(), to));
-        ++stats_.resizes;
+        ResizeTerminal(s, {std::max(rows, 2), s.pty->Columns()});
       }
       if (burst.pausesMs[i] > 0) std::this_thread::sleep_for(Millis(burst.pausesMs[i]));
     }
