@@ -1,9 +1,10 @@
 // morvel_soak: runs the calculator's probe build in a pseudo-terminal, as
-// the foreground job of a small job shell so that a stop really stops it, at
-// sizes from 20x5 to 200x60, under a TERM that claims background colour
-// erase and one that does not, and types seeded random key streams at it for
-// as long as asked, with answers, pastes, resizes and stops among them. After
-// every step, once the terminal is quiet, it checks
+// the foreground job of a small job shell so that a stop really stops it,
+// starting at sizes from 20x5 to 200x60 and resized to any from 10x1 to
+// 200x60, under a TERM that claims background colour erase and one that does
+// not, and types seeded random key streams at it for as long as asked, with
+// answers, pastes, resizes and stops among them. After every step, once the
+// terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
 //       and so do a live tmux and GNU screen fed the same bytes (screen only
@@ -481,8 +482,10 @@ void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
 void Soak::ResizeWindow(Session& s) {
   LiveEmulators::Size to = Home();
   if (streams_.Chance(70)) {
-    // Now and then a window of a single row.
-    const int rows = streams_.Chance(5) ? 1 : 2 + static_cast<int>(streams_.Below(59));
+    // Now and then a window of one, two or three rows, where a text area of
+    // no row or one is drawn.
+    const int rows = streams_.Chance(10) ? 1 + static_cast<int>(streams_.Below(3))
+                                         : 2 + static_cast<int>(streams_.Below(59));
     to = {rows, 10 + static_cast<int>(streams_.Below(191))};
   }
   // The same size again is no resize: the program is not told.
