@@ -45,7 +45,6 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -56,6 +55,7 @@
 #include "console/screen/capabilities.h"
 #include "conversation.h"
 #include "emulator_session.h"
+#include "failure_log.h"
 #include "key_streams.h"
 #include "live_emulators.h"
 #include "model_difference.h"
@@ -151,7 +151,10 @@ std::string SizeName(int rows, int columns) {
 class Soak {
  public:
   explicit Soak(const Options& options)
-      : options_(options), streams_(options.seed), started_(Clock::now()) {}
+      : options_(options),
+        streams_(options.seed),
+        started_(Clock::now()),
+        failures_(options.seed, std::cout) {}
 
   int Run();
 
@@ -236,13 +239,7 @@ class Soak {
   std::string unchecked_;
   // The emulators whose behaviour the session's TERM claims.
   std::vector<emulators::EmulatorKind> honouring_;
-  // Failures by check, and the screens they were seen on.
-  struct Tally {
-    long count = 0;
-    std::set<std::string> screens;
-  };
-  std::map<std::string, Tally> failures_;
-  int failureLogs_ = 0;
+  FailureLog failures_;
   // For the failure report.
   Size size_{};
   std::string term_;
@@ -253,43 +250,22 @@ class Soak {
 
 void Soak::Fail(const Session* s, const std::string& check, const std::string& what,
                 const std::string& screen) {
-  Tally& tally = failures_[check];
-  const bool newScreen = !screen.empty() && tally.screens.insert(screen).second;
-  if (tally.count++ > 0) {
-    if (newScreen) {
-      std::cout << "soak FAILED: " << check << " also on " << screen << ", session "
-                << stats_.sessions << ", burst " << burstInSession_ << std::endl;
-    }
-    return;
+  FailurePlace place;
+  place.homeRows = place.rows = size_.rows;
+  place.homeColumns = place.columns = size_.columns;
+  place.term = term_;
+  place.session = stats_.sessions;
+  place.burst = burstInSession_;
+  place.burstsBefore = stats_.bursts;
+  place.sent = &sent_;
+  if (s && s->pty) {
+    place.rows = s->pty->Rows();
+    place.columns = s->pty->Columns();
+    place.drawn = &s->drawn;
+    place.resizes = s->resizes;
+    place.screen = Context(*s);
   }
-  const std::string logName = "soak-failure-" + std::to_string(options_.seed) + "-" +
-                              std::to_string(++failureLogs_) + ".log";
-  std::ofstream log(logName);
-  for (const std::string& write : sent_) log << Escaped(write) << "\n";
-  const std::string drawnName = "soak-failure-" + std::to_string(options_.seed) + "-" +
-                                std::to_string(failureLogs_) + "-drawn.log";
-  if (s) std::ofstream(drawnName, std::ios::binary) << s->drawn;
-  std::ostringstream report;
-  report << "soak FAILED: " << check << (screen.empty() ? "" : " (on " + screen + ")") << ": "
-         << what << "\n"
-         << "  seed " << options_.seed << ", size " << SizeName(size_.rows, size_.columns);
-  if (s && s->pty && (s->pty->Rows() != size_.rows || s->pty->Columns() != size_.columns)) {
-    report << " (the window " << SizeName(s->pty->Rows(), s->pty->Columns()) << " now)";
-  }
-  report << ", TERM=" << term_ << ", session " << stats_.sessions << ", burst "
-         << (burstInSession_ < 0 ? std::string("(ending)") : std::to_string(burstInSession_))
-         << " of the session, " << stats_.bursts << " bursts before it\n";
-  if (!sent_.empty()) report << "  last bytes sent: " << Escaped(sent_.back()) << "\n";
-  report << "  every write of this session, one per line: " << logName << "\n";
-  if (s) {
-    report << "  what the program drew in it: " << drawnName << "; replay: replay_screens "
-           << size_.rows << " " << size_.columns << " " << drawnName;
-    if (!s->resizes.empty()) report << " (resized" << s->resizes << " which a replay does not do)";
-    report << "\n";
-  }
-  report << "  replay: morvel_soak --seed " << options_.seed << "\n";
-  if (s && s->pty) report << Context(*s);
-  std::cout << report.str() << std::flush;
+  failures_.Record(check, what, screen, place);
 }
 
 void Soak::ReportHarness(const std::vector<LiveEmulators::HarnessError>& errors) {
@@ -297,7 +273,7 @@ void Soak::ReportHarness(const std::vector<LiveEmulators::HarnessError>& errors)
     const std::string name(emulators::EmulatorName(error.kind));
     const std::string check = "the harness's emulators answer";
     std::string what = error.what;
-    if (failures_[check].count == 0) {
+    if (!failures_.Failed(check)) {
       const std::string bytesName =
           "soak-failure-" + std::to_string(options_.seed) + "-" + name + "-harness.log";
       std::ofstream(bytesName, std::ios::binary) << live_.Fed(error.kind, Home());
@@ -463,7 +439,7 @@ void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
     report << "after " << after << "\n"
            << diff << name << " shows:\n"
            << ScreenPicture(*shown) << DumpModel(*model);
-    if (failures_[check].count == 0) {
+    if (!failures_.Failed(check)) {
       // What that terminal was fed, from its start: replay_screens shows it.
       const std::string bytesName =
           "soak-failure-" + std::to_string(options_.seed) + "-" + name + ".log";
@@ -804,17 +780,8 @@ int Soak::Run() {
   for (const auto& [name, tally] : stats_.sights) {
     std::cout << "\n    " << name << " " << tally.looked << ", " << tally.applied;
   }
-  long failed = 0;
-  for (const auto& [check, tally] : failures_) {
-    if (tally.count == 0) continue;
-    if (failed == 0) std::cout << "\n  failures:";
-    std::cout << "\n    " << check << ": " << tally.count;
-    for (const std::string& screen : tally.screens) {
-      std::cout << (screen == *tally.screens.begin() ? " (on " : ", ") << screen;
-    }
-    if (!tally.screens.empty()) std::cout << ")";
-    failed += tally.count;
-  }
+  const long failed = failures_.Total();
+  failures_.Summary(std::cout);
   std::cout << "\nsoak: " << (failed == 0 ? "passed" : "FAILED") << ", " << failed << " failures"
             << std::endl;
   return failed == 0 ? 0 : 1;
