@@ -26,10 +26,14 @@ PROGRAM_PACKAGES := cmake make g++ libncurses-dev
 DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
 # What `make test` needs: the test frameworks, the terminal emulators the
 # screen is replayed into (tmux, GNU screen, xterm under Xvfb with its fonts
-# and tools), the fuzzers' compiler, hardening-check (devscripts) and lintian
-# for the release checks, and libedit for the program the bench compares with.
+# and tools, VTE's widget, kitty with Mesa's software renderer, and the Linux
+# console: Debian's kernel in QEMU with busybox), the fuzzers' compiler,
+# hardening-check (devscripts) and lintian for the release checks, and
+# libedit for the program the bench compares with.
 PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev \
             tmux screen xterm xvfb xfonts-base x11-utils xdotool \
+            libvte-2.91-dev kitty kitty-terminfo libgl1-mesa-dri \
+            qemu-system-x86 linux-image-amd64 busybox-static \
             clang libclang-rt-14-dev devscripts dpkg-dev lintian libedit-dev
 
 .PHONY: all run program test deps program-deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \

@@ -81,6 +81,14 @@ inline std::unique_ptr<PtySession> StartMorvel(int rows, int columns) {
 // background colour erase, which the program may then rely on, and one that
 // does not, whose recordings GNU screen can show too.
 inline const std::vector<std::string> kRecordingTerms = {"xterm-256color", "screen-256color"};
+// The TERMs of the terminals whose users have one of their own: kitty's,
+// and the Linux console's. Some tests record under these too.
+inline const std::vector<std::string> kTermsOfTheirOwn = {"xterm-kitty", "linux"};
+inline std::vector<std::string> AllRecordingTerms() {
+  std::vector<std::string> terms = kRecordingTerms;
+  terms.insert(terms.end(), kTermsOfTheirOwn.begin(), kTermsOfTheirOwn.end());
+  return terms;
+}
 
 inline std::unique_ptr<PtySession> StartMorvelUnder(const std::string& term, int rows = 25,
                                                     int columns = 80) {

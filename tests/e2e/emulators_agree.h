@@ -1,13 +1,16 @@
 #pragma once
 
 // Whether real terminals show what the session's libvterm shows: the whole
-// transcript of the session replayed into tmux, GNU screen, xterm and a
-// fresh libvterm at the session's size, each screen compared with the live
-// one (glyphs, colours, reverse video, cursor and its visibility).
+// transcript of the session replayed into a fresh libvterm, tmux, GNU
+// screen, xterm, VTE, kitty and the Linux console at the session's size, each
+// screen compared with the live one (glyphs, colours, reverse video, cursor
+// and its visibility), in the terms each can show (AsShownBy).
 //
-// A recording is replayed only into the emulators whose behaviour its TERM
-// claims: when the terminfo entry has background colour erase, the program
-// may rely on it, and GNU screen (which has none) is left out.
+// A recording is replayed only into the emulators that its TERM is meant for
+// (EmulatorsHonouring): when the terminfo entry has background colour erase,
+// the program may rely on it, and GNU screen (which has none) is left out;
+// VTE, kitty and the console get the recordings made under their users' TERMs,
+// when their windows can have every size the session had (TakesSize).
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,7 @@ TEST_P(FirstScreen, BannerThenFirstQuestionWithItsDefault) {
 
 INSTANTIATE_TEST_SUITE_P(E2e, FirstScreen,
                          ::testing::Combine(::testing::Values(80, 76),
-                                            ::testing::ValuesIn(kRecordingTerms)),
+                                            ::testing::ValuesIn(AllRecordingTerms())),
                          [](const auto& test) {
                            std::string name = std::to_string(std::get<0>(test.param)) + "_" +
                                               std::get<1>(test.param);

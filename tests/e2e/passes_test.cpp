@@ -45,7 +45,7 @@ TEST_P(PassesUnder, StartValuesGiveTheFirstReportAndNEnds) {
   EXPECT_EQ(session->Bells(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, PassesUnder, ::testing::ValuesIn(kRecordingTerms),
+INSTANTIATE_TEST_SUITE_P(E2e, PassesUnder, ::testing::ValuesIn(AllRecordingTerms()),
                          [](const auto& test) {
                            std::string name = test.param;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -1,9 +1,9 @@
 // The screens that real terminals draw differently when a program relies on
 // what they do not share: moves onto and off the last row, inserts that open
 // more than half the rest of a row, erasing without background colour erase,
-// a text area of one row. Each case runs under both recording TERMs and is
-// replayed into libvterm, tmux, GNU screen and xterm. Then the first screen
-// under each TERM a user has, as a terminal of that kind shows it.
+// a text area of one row. Each case runs under every recording TERM and is
+// replayed into the terminals meant for it. Then the first screen under each
+// TERM a user has, as a terminal of that kind shows it.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,10 @@ std::string Letters(std::size_t n) {
   return text;
 }
 
-std::string TermName(const std::string& term) { return term.substr(0, term.find('-')); }
+// "xterm", "screen", "kitty", "linux".
+std::string TermName(const std::string& term) {
+  return term == "xterm-kitty" ? "kitty" : term.substr(0, term.find('-'));
+}
 
 bool IsLabelRow(const std::string& row) { return row.starts_with("1 ") && row.ends_with("10"); }
 
@@ -148,7 +151,7 @@ TEST_P(SharedBehaviour, EveryTerminalShowsTheSameRightScreen) {
 
 INSTANTIATE_TEST_SUITE_P(E2e, SharedBehaviour,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(Cases().size())),
-                                            ::testing::ValuesIn(kRecordingTerms)),
+                                            ::testing::ValuesIn(AllRecordingTerms())),
                          [](const auto& test) {
                            std::string name =
                                Cases()[static_cast<std::size_t>(std::get<0>(test.param))].name;
@@ -160,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(E2e, SharedBehaviour,
                          });
 
 // The first screen under each TERM users have, replayed into a terminal of
-// that kind: xterm, tmux and GNU screen themselves; libvterm, an emulator of
-// the VT100 family, for vt100 and for the Linux console, which is not here;
-// a teletype for dumb. With colours the text is light grey on black; without,
+// that kind: xterm, tmux, GNU screen, VTE, kitty and the Linux console
+// themselves; libvterm, an emulator of the VT100 family, for vt100; a
+// teletype for dumb. With colours the text is light grey on black; without,
 // in the terminal's own colours; on a dumb terminal nothing but plain text,
 // carriage returns and line feeds is sent.
 struct FirstScreenOn {
@@ -196,8 +199,11 @@ TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
     for (int r = 0; r < 25; ++r) {
       for (int c = 0; c < 80; ++c) {
         const emulators::Look& look = shot.At(r, c);
-        const int fg = on.colours ? 7 : emulators::kDefaultColour;
-        const int bg = on.colours ? 0 : emulators::kDefaultColour;
+        emulators::Screenshot meant(1, 1);
+        meant.At(0, 0).fg = on.colours ? 7 : emulators::kDefaultColour;
+        meant.At(0, 0).bg = on.colours ? 0 : emulators::kDefaultColour;
+        const int fg = emulators::AsShownBy(*on.kind, meant).At(0, 0).fg;
+        const int bg = emulators::AsShownBy(*on.kind, meant).At(0, 0).bg;
         ASSERT_TRUE(look.bg == bg && !look.reverse && (look.ch == U' ' || look.fg == fg))
             << "cell " << r << "," << c << ": " << emulators::DescribeLook(look);
       }
@@ -217,13 +223,17 @@ TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     E2e, FirstScreenUnder,
     ::testing::Values(FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Xterm, true},
+                      FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Vte, true},
+                      FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Kitty, true},
+                      FirstScreenOn{"xterm-kitty", emulators::EmulatorKind::Kitty, true},
                       FirstScreenOn{"tmux-256color", emulators::EmulatorKind::Tmux, true},
                       FirstScreenOn{"screen", emulators::EmulatorKind::Screen, true},
                       FirstScreenOn{"vt100", emulators::EmulatorKind::Libvterm, false},
-                      FirstScreenOn{"linux", emulators::EmulatorKind::Libvterm, true},
+                      FirstScreenOn{"linux", emulators::EmulatorKind::LinuxConsole, true},
                       FirstScreenOn{"dumb", std::nullopt, false}),
     [](const auto& test) {
       std::string name = test.param.term;
+      if (test.param.kind) name += "_on_" + std::string(EmulatorName(*test.param.kind));
       std::replace(name.begin(), name.end(), '-', '_');
       return name;
     });

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <sstream>
 
@@ -142,6 +142,17 @@ void AgentLink::AwaitSize(int rows, int columns, Deadline deadline,
       nudge();
     }
   }
+  if (line != "size " + std::to_string(rows) + " " + std::to_string(columns)) {
+    throw EmulatorError(emulator_ + ": the agent said \"" + line + "\" for a resize");
+  }
+}
+
+void AgentLink::Resize(int rows, int columns, Deadline deadline) {
+  std::string frame(1, agent::kResize);
+  AppendLittleEndian(frame, static_cast<unsigned long>(rows), 2);
+  AppendLittleEndian(frame, static_cast<unsigned long>(columns), 2);
+  Send(frame, deadline);
+  const std::string line = ReadLine(deadline, "the terminal to take its new size");
   if (line != "size " + std::to_string(rows) + " " + std::to_string(columns)) {
     throw EmulatorError(emulator_ + ": the agent said \"" + line + "\" for a resize");
   }

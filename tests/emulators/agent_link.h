@@ -40,6 +40,13 @@ class AgentLink {
   // terminal still starting up may miss the resize that was meant for it.
   void AwaitSize(int rows, int columns, Deadline deadline,
                  const std::function<void()>& nudge = nullptr);
+  // For an agent that holds the terminal itself (kResize): the new size,
+  // once the terminal has it.
+  void Resize(int rows, int columns, Deadline deadline);
+  // The next answer line, for answers beyond the sync line (a screen).
+  std::string NextLine(Deadline deadline, std::string_view waitingFor) {
+    return ReadLine(deadline, waitingFor);
+  }
   // Tells the agent to end, if it still listens.
   void Quit();
   // Called now and then while an answer is awaited; may throw to give up

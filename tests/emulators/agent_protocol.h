@@ -2,8 +2,9 @@
 
 // What the harness and the agent inside each emulator say to each other.
 //
-// The agent runs as the terminal's program inside tmux, GNU screen or xterm.
-// It reads commands from a FIFO, writes the bytes it is given to its own
+// The agent runs as the terminal's program inside tmux, GNU screen, xterm or
+// kitty; the VTE host (vte_host.cpp), which holds VTE's widget itself, speaks
+// the same. It reads commands from a FIFO, writes the bytes it is given to its own
 // terminal untouched (raw mode, no output processing, so a line feed stays a
 // line feed), and answers on a second FIFO, one line per answer:
 //
@@ -14,8 +15,10 @@
 //
 // A command is one byte, then its data:
 //   kData       a 4-byte little-endian length, then the bytes to write
-//   kSync       one byte, kSyncPlain, kSyncThroughScreen or kSyncXterm
+//   kSync       one byte, kSyncPlain, kSyncThroughScreen, kSyncXterm or
+//               kSyncScreen
 //   kAwaitSize  rows and columns, 2 bytes each, little-endian
+//   kResize     the same
 //   kQuit
 //
 // A sync asks the terminal a question and waits for the answer: the terminal
@@ -31,6 +34,9 @@ constexpr char kData = 'D';
 constexpr char kSync = 'S';
 constexpr char kAwaitSize = 'W';
 constexpr char kQuit = 'Q';
+// For a terminal the agent holds itself (the VTE host): rows and columns,
+// 2 bytes each, little-endian; answered "size <rows> <columns>".
+constexpr char kResize = 'Z';
 
 // A cursor position report (DSR 6).
 constexpr char kSyncPlain = 'p';
@@ -41,5 +47,7 @@ constexpr char kSyncThroughScreen = 's';
 // with its attributes to the printer command, and a status report last,
 // answered once the print has been written.
 constexpr char kSyncXterm = 'x';
+// For the VTE host: the sync line, then the whole screen (screen_dump.h).
+constexpr char kSyncScreen = 'd';
 
 }  // namespace morvel::emulators::agent

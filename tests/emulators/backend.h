@@ -26,5 +26,8 @@ std::unique_ptr<Backend> StartLibvterm(int rows, int columns);
 std::unique_ptr<Backend> StartTmux(int rows, int columns, Deadline deadline);
 std::unique_ptr<Backend> StartScreen(int rows, int columns, Deadline deadline);
 std::unique_ptr<Backend> StartXterm(int rows, int columns, Deadline deadline);
+std::unique_ptr<Backend> StartVte(int rows, int columns, Deadline deadline);
+std::unique_ptr<Backend> StartKitty(int rows, int columns, Deadline deadline);
+std::unique_ptr<Backend> StartLinuxConsole(int rows, int columns, Deadline deadline);
 
 }  // namespace morvel::emulators

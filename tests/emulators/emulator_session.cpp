@@ -2,6 +2,7 @@
 
 #include <future>
 #include <stdexcept>
+#include <utility>
 
 #include "backend.h"
 
@@ -17,6 +18,12 @@ std::string_view EmulatorName(EmulatorKind kind) {
       return "screen";
     case EmulatorKind::Xterm:
       return "xterm";
+    case EmulatorKind::Vte:
+      return "vte";
+    case EmulatorKind::Kitty:
+      return "kitty";
+    case EmulatorKind::LinuxConsole:
+      return "linux-console";
   }
   return "unknown";
 }
@@ -29,6 +36,31 @@ std::optional<EmulatorKind> EmulatorNamed(std::string_view name) {
 }
 
 bool HasBackColourErase(EmulatorKind kind) { return kind != EmulatorKind::Screen; }
+
+bool TakesSize(EmulatorKind kind, int rows, int columns) {
+  switch (kind) {
+    case EmulatorKind::Vte:
+    case EmulatorKind::Kitty:
+      return columns >= 2;
+    case EmulatorKind::LinuxConsole:
+      return rows <= 25 && columns <= 80 && columns % 2 == 0;
+    default:
+      return true;
+  }
+}
+
+Screenshot AsShownBy(EmulatorKind kind, Screenshot shot) {
+  if (kind != EmulatorKind::LinuxConsole) return shot;
+  constexpr int kConsoleForeground = 7;
+  constexpr int kConsoleBackground = 0;
+  for (Look& look : shot.cells) {
+    if (look.fg == kDefaultColour) look.fg = kConsoleForeground;
+    if (look.bg == kDefaultColour) look.bg = kConsoleBackground;
+    if (look.reverse) std::swap(look.fg, look.bg);
+    look.reverse = false;
+  }
+  return shot;
+}
 
 std::string JunkBytes(int rows, int columns) {
   std::string junk;
@@ -55,6 +87,15 @@ EmulatorSession::EmulatorSession(EmulatorKind kind, int rows, int columns)
       break;
     case EmulatorKind::Xterm:
       backend_ = StartXterm(rows, columns, deadline);
+      break;
+    case EmulatorKind::Vte:
+      backend_ = StartVte(rows, columns, deadline);
+      break;
+    case EmulatorKind::Kitty:
+      backend_ = StartKitty(rows, columns, deadline);
+      break;
+    case EmulatorKind::LinuxConsole:
+      backend_ = StartLinuxConsole(rows, columns, deadline);
       break;
   }
   backend_->Write(JunkBytes(rows, columns), deadline);

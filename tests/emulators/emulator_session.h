@@ -1,19 +1,22 @@
 #pragma once
 
-// The same bytes into four terminal emulators, and what each then shows.
+// The same bytes into seven terminal emulators, and what each then shows.
 //
 //   EmulatorSession tmux(EmulatorKind::Tmux, 25, 80);
 //   tmux.Feed(bytes);
 //   Screenshot shot = tmux.Capture();
 //
-// libvterm runs in this process; tmux, GNU screen (inside a tmux pane) and
-// xterm (on an Xvfb display) run a small agent of ours as their program,
-// which writes the bytes to its terminal exactly as given. Each starts from
-// a screen full of junk letters in the default colours, so that a clear the
-// bytes miss shows, in a UTF-8 locale, with TERM as the emulator sets it and
-// its settings its own (GNU screen with its built-in defaults: no screenrc).
-// The servers (one tmux, one Xvfb) are started at first use, shared by the
-// sessions of the process and ended with it.
+// libvterm runs in this process; tmux, GNU screen (inside a tmux pane),
+// xterm (on an Xvfb display of its own) and kitty (on a shared one) run a
+// small agent of ours as their program, which writes the bytes to its
+// terminal exactly as given; VTE's widget is held by a host program of ours
+// that feeds them to it; the Linux console gets them from an agent in its
+// machine (linux_console_machine.h). Each starts from a screen full of junk
+// letters in the default colours, so that a clear the bytes miss shows, in
+// a UTF-8 locale, with TERM as the emulator sets it and its settings its own
+// (GNU screen with its built-in defaults: no screenrc). The servers (one
+// tmux, the shared Xvfb, the console's machine) are started at first use,
+// shared by the sessions of the process and ended with it.
 //
 // A missing emulator, or one that does not answer in time, throws
 // EmulatorError: never a reason to skip.
@@ -31,17 +34,33 @@
 
 namespace morvel::emulators {
 
-enum class EmulatorKind { Libvterm, Tmux, Screen, Xterm };
+enum class EmulatorKind { Libvterm, Tmux, Screen, Xterm, Vte, Kitty, LinuxConsole };
 
-inline constexpr std::array<EmulatorKind, 4> kAllEmulators = {
-    EmulatorKind::Libvterm, EmulatorKind::Tmux, EmulatorKind::Screen, EmulatorKind::Xterm};
+inline constexpr std::array<EmulatorKind, 7> kAllEmulators = {
+    EmulatorKind::Libvterm, EmulatorKind::Tmux,  EmulatorKind::Screen,      EmulatorKind::Xterm,
+    EmulatorKind::Vte,      EmulatorKind::Kitty, EmulatorKind::LinuxConsole};
 
-std::string_view EmulatorName(EmulatorKind kind);  // "libvterm", "tmux", "screen", "xterm"
+// "libvterm", "tmux", "screen", "xterm", "vte", "kitty", "linux-console"
+std::string_view EmulatorName(EmulatorKind kind);
 std::optional<EmulatorKind> EmulatorNamed(std::string_view name);
 
-// Whether an erase, an insertion or a scroll fills with the current
-// background (bce). GNU screen's defbce is off by default; the rest do.
+// Whether an erase or an insertion of characters fills with the current
+// background (bce). GNU screen's defbce is off by default; the rest do, but
+// kitty not for the rows a scroll or an inserted line brings in
+// (known_disagreements_test.cpp).
 bool HasBackColourErase(EmulatorKind kind);
+
+// Whether a window of `kind` can be `rows` by `columns`: VTE's, and
+// kitty's when resized, two columns wide at least, the Linux console's VGA
+// text 80x25 at most with an even number of columns; the others take any
+// size.
+bool TakesSize(EmulatorKind kind, int rows, int columns);
+
+// `shot` in the terms `kind` can show it in, for comparing with what it
+// shows: the Linux console has no default colours of its own apart from
+// light grey on black, and shows reverse video as the two colours swapped.
+// Every other kind shows `shot` as it is.
+Screenshot AsShownBy(EmulatorKind kind, Screenshot shot);
 
 // The screen every session starts from: the letters a to z over and over in
 // the default colours, the cursor at the top left.

@@ -64,7 +64,7 @@ inline Screenshot Build(const ExpectedScreen& expected, int rows, int columns) {
 // Whether `shot`, from `kind`, is `expected`.
 inline ::testing::AssertionResult Shows(EmulatorKind kind, const Screenshot& shot,
                                         const Screenshot& expected) {
-  const std::string diff = Diff(expected, shot, "expected", EmulatorName(kind));
+  const std::string diff = Diff(AsShownBy(kind, expected), shot, "expected", EmulatorName(kind));
   if (diff.empty()) return ::testing::AssertionSuccess();
   LookLegend legend;
   return ::testing::AssertionFailure() << EmulatorName(kind) << " shows another screen:\n"

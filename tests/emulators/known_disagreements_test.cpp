@@ -1,57 +1,75 @@
-// Where the four emulators part, and the ways around it that they share, as
+// Where the emulators part, and the ways around it that they share, as
 // facts that the renderer must steer by. libvterm 0.1.4, tmux 3.3a, GNU
-// screen 4.9.0 with its built-in defaults, xterm 379. Rows and columns count
-// from 1 in the sequences, "rest" is the cells from the cursor to the row's
-// end, cursor included.
+// screen 4.9.0 with its built-in defaults, xterm 379, VTE 0.70, kitty 0.26,
+// and the Linux console of Linux 6.1 on VGA text (which takes sizes up to
+// 80x25, with an even number of columns, and no SU or SD). Rows and columns
+// count from 1 in the sequences, "rest" is the cells from the cursor to the
+// row's end, cursor included. "All" is all seven.
 //
 // Scroll region (DECSTBM top;bottom):
-//  - top == bottom (or top > bottom) is ignored by tmux, screen and xterm:
-//    the region before stays and the cursor does not move. libvterm takes it
-//    and homes the cursor. A region needs two rows at least.
-//  - A bottom past the last row is taken as the last row by libvterm, tmux
-//    and xterm; screen ignores the whole sequence (the region before stays).
+//  - top == bottom (or top > bottom) is ignored by tmux, screen, xterm,
+//    kitty and the console: the region before stays and the cursor does not
+//    move. libvterm and VTE take it and home the cursor. A region needs two
+//    rows at least.
+//  - A bottom past the last row is taken as the last row by libvterm, tmux,
+//    xterm, VTE and kitty; screen and the console ignore the whole sequence
+//    (the region before stays).
 //  - CUD from inside or above the region stops at the bottom margin in tmux,
-//    screen and xterm; libvterm goes on toward the last row, through the
-//    margin. CUD from below the region, CUU from above it: the same on all.
+//    screen, xterm, VTE and kitty; libvterm and the console go on toward the
+//    last row, through the margin. CUD from below the region, CUU from above
+//    it: the same on all.
 //  - CUU from inside or below the region stops at the top margin in tmux,
-//    screen and xterm; libvterm goes on toward row 1, through the margin.
+//    screen, xterm and VTE; libvterm, kitty and the console go on toward
+//    row 1, through the margin.
 //  - LF and CUD on the last row when it is below the region: nothing
-//    scrolls, the cursor stays, on all four. LF (and IND, NEL) at the bottom
-//    margin scrolls the region alone, on all four; RI at the top margin too.
+//    scrolls, the cursor stays, on all. LF (and IND, NEL) at the bottom
+//    margin scrolls the region alone, on all; RI at the top margin too.
 //  - SU (CSI n S) with n above the region's height blanks the whole screen
-//    in xterm; the others blank the region only.
+//    in xterm; the console has no SU; the others blank the region only.
 //  - DL below the region deletes the line in tmux (the rows below it move
 //    up), nothing elsewhere.
-//  - IL and DL move the cursor to column 1 in xterm, not in the others.
+//  - IL and DL move the cursor to column 1 in xterm, VTE and kitty, not in
+//    the others.
 //
 // Inserting and deleting characters:
-//  - ICH n opens n blanks on all four when 2n <= rest, or rest == 1. With
+//  - ICH n opens n blanks on all when 2n <= rest, or rest == 1. With
 //    rest/2 < n < rest tmux blanks only rest - n cells and leaves old ones
 //    after them; with n >= rest tmux changes nothing. The others blank
 //    min(n, rest) cells.
-//  - DCH n is the same on all four, whatever n.
+//  - DCH n is the same on all, whatever n.
 //  - GNU screen's own picture is right here, but screen passes the
 //    insertion on to the terminal it runs in: inside tmux a user sees
 //    tmux's fault. (The harness reads screen's picture, redrawn.)
 //
 // Background colour erase:
-//  - EL, ED, ECH, ICH, DCH, IL, DL, SU, SD, and LF or RI that scroll, fill
-//    with the current background in libvterm, tmux and xterm, and with the
-//    default background in GNU screen (its defbce is off).
-//  - With reverse video set, libvterm gives those cells reverse video; tmux,
-//    screen and xterm do not.
+//  - EL, ED, ECH, ICH and DCH fill with the current background on all but
+//    GNU screen, which fills with the default background (its defbce is
+//    off).
+//  - IL, and LF or RI that scroll, fill the new row with the current
+//    background in libvterm, tmux, xterm, VTE and the console; screen and
+//    kitty fill it with the default background, kitty although its users
+//    set TERM=xterm-256color, whose entry claims bce. Erasing that row (EL)
+//    fills it with the colour in kitty too.
+//  - With reverse video set, libvterm and kitty give those cells reverse
+//    video; the others do not.
 //
 // The pending wrap (the last column written):
 //  - Shared: the cursor shows in the last column; a further character
 //    wraps; CR, CUP (even to the same cell) end the wait; SGR and DECTCEM
 //    keep it.
-//  - BS and CUB: libvterm and xterm step back from the last column, tmux
-//    and screen stay in it (the next character overwrites it).
+//  - BS and CUB: libvterm, xterm, VTE and the console step back from the
+//    last column, tmux, screen and kitty stay in it (the next character
+//    overwrites it).
 //  - LF and CUD: tmux and screen keep the wrap pending, so the next
-//    character goes to the start of the row after; libvterm and xterm write
-//    it in the last column. CUU the same in screen.
-//  - EL, ICH, DCH, ECH: tmux leaves the last cell as it is.
+//    character goes to the start of the row after; the others write it in
+//    the last column. CUU the same in screen.
+//  - EL: tmux, VTE and kitty leave the last cell as it is; tmux does for
+//    ICH, DCH and ECH too.
 //  - TAB: screen wraps first. DECSC and DECRC: tmux forgets the wait.
+//
+// Colours: the Linux console has no default colours but light grey on
+// black, and shows reverse video as the two colours swapped; it is held to
+// the others' screens in those terms (AsShownBy).
 
 #include <gtest/gtest.h>
 
@@ -102,7 +120,7 @@ TEST_P(Facts, EachEmulatorShowsItsOutcome) {
   }
 }
 
-const std::vector<EmulatorKind> kAll = {Libvterm, Tmux, Screen, Xterm};
+const std::vector<EmulatorKind> kAll = {Libvterm, Tmux, Screen, Xterm, Vte, Kitty, LinuxConsole};
 
 // Eight rows "r0" to "r7" on a cleared screen, for the region facts: the
 // region is rows 3 to 6.
@@ -129,32 +147,32 @@ INSTANTIATE_TEST_SUITE_P(
     Emulators, Facts,
     ::testing::Values(
         // --- the scroll region
-        Fact{
-            "OneRowRegionIgnored",
-            8,
-            6,
-            EightRows() + "\x1b[8;4H\x1b[5;5rX\x1b[6;1H\nY",
-            {{{Tmux, Screen, Xterm}, {{"r0", "r1", "r3", "r4", "r5", "Y", "r6", "r7 X"}, {}, 5, 1}},
-             {{Libvterm}, {{"X0", "r1", "r2", "r3", "r4", "r5", "Y6", "r7"}, {}, 6, 1}}}},
-        Fact{
-            "RegionPastTheLastRow",
-            8,
-            6,
-            EightRows() + "\x1b[3;20r\x1b[8;1H\nX",
-            {{{Libvterm, Tmux, Xterm}, {{"r0", "r1", "r3", "r4", "r5", "r6", "r7", "X"}, {}, 7, 1}},
-             {{Screen}, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
+        Fact{"OneRowRegionIgnored",
+             8,
+             6,
+             EightRows() + "\x1b[8;4H\x1b[5;5rX\x1b[6;1H\nY",
+             {{{Tmux, Screen, Xterm, Kitty, LinuxConsole},
+               {{"r0", "r1", "r3", "r4", "r5", "Y", "r6", "r7 X"}, {}, 5, 1}},
+              {{Libvterm, Vte}, {{"X0", "r1", "r2", "r3", "r4", "r5", "Y6", "r7"}, {}, 6, 1}}}},
+        Fact{"RegionPastTheLastRow",
+             8,
+             6,
+             EightRows() + "\x1b[3;20r\x1b[8;1H\nX",
+             {{{Libvterm, Tmux, Xterm, Vte, Kitty},
+               {{"r0", "r1", "r3", "r4", "r5", "r6", "r7", "X"}, {}, 7, 1}},
+              {{Screen, LinuxConsole}, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
         Fact{"CudThroughTheBottomMargin",
              8,
              6,
              EightRows() + "\x1b[4;1H\x1b[5BX",
-             {{{Tmux, Screen, Xterm}, {EightRowsWith(5, "X5"), {}, 5, 1}},
-              {{Libvterm}, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
+             {{{Tmux, Screen, Xterm, Vte, Kitty}, {EightRowsWith(5, "X5"), {}, 5, 1}},
+              {{Libvterm, LinuxConsole}, {EightRowsWith(7, "X7"), {}, 7, 1}}}},
         Fact{"CuuFromBelowTheRegion",
              8,
              6,
              EightRows() + "\x1b[8;1H\x1b[7AX",
-             {{{Tmux, Screen, Xterm}, {EightRowsWith(2, "X2"), {}, 2, 1}},
-              {{Libvterm}, {EightRowsWith(0, "X0"), {}, 0, 1}}}},
+             {{{Tmux, Screen, Xterm, Vte}, {EightRowsWith(2, "X2"), {}, 2, 1}},
+              {{Libvterm, Kitty, LinuxConsole}, {EightRowsWith(0, "X0"), {}, 0, 1}}}},
         Fact{"LineFeedAndCudOnTheLastRowBelowTheRegion",
              8,
              6,
@@ -164,21 +182,24 @@ INSTANTIATE_TEST_SUITE_P(
              8,
              6,
              EightRows() + "\x1b[8;3H\x1b[9SX",
-             {{{Libvterm, Tmux, Screen}, {{"r0", "r1", "", "", "", "", "r6", "r7X"}, {}, 7, 3}},
-              {{Xterm}, {{"", "", "", "", "", "", "", "  X"}, {}, 7, 3}}}},
+             {{{Libvterm, Tmux, Screen, Vte, Kitty},
+               {{"r0", "r1", "", "", "", "", "r6", "r7X"}, {}, 7, 3}},
+              {{Xterm}, {{"", "", "", "", "", "", "", "  X"}, {}, 7, 3}},
+              {{LinuxConsole}, {EightRowsWith(7, "r7X"), {}, 7, 3}}}},
         Fact{"DeleteLineBelowTheRegion",
              8,
              6,
              EightRows() + "\x1b[7;3H\x1b[MX",
-             {{{Libvterm, Screen, Xterm}, {EightRowsWith(6, "r6X"), {}, 6, 3}},
+             {{{Libvterm, Screen, Xterm, Vte, Kitty, LinuxConsole},
+               {EightRowsWith(6, "r6X"), {}, 6, 3}},
               {{Tmux}, {{"r0", "r1", "r2", "r3", "r4", "r5", "r7X", ""}, {}, 6, 3}}}},
         Fact{"InsertLineMovesXtermsCursorToTheLeft",
              8,
              6,
              EightRows() + "\x1b[4;3H\x1b[LX",
-             {{{Libvterm, Tmux, Screen},
+             {{{Libvterm, Tmux, Screen, LinuxConsole},
                {{"r0", "r1", "r2", "  X", "r3", "r4", "r6", "r7"}, {}, 3, 3}},
-              {{Xterm}, {{"r0", "r1", "r2", "X", "r3", "r4", "r6", "r7"}, {}, 3, 1}}}},
+              {{Xterm, Vte, Kitty}, {{"r0", "r1", "r2", "X", "r3", "r4", "r6", "r7"}, {}, 3, 1}}}},
         // --- inserting and deleting characters: the rest from column 3 is 10
         Fact{"InsertHalfTheRest",
              1,
@@ -189,13 +210,13 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              12,
              Letters(3, "\x1b[7@"),
-             {{{Libvterm, Screen, Xterm}, {{"ab       cde"}, {}, 0, 2}},
+             {{{Libvterm, Screen, Xterm, Vte, Kitty, LinuxConsole}, {{"ab       cde"}, {}, 0, 2}},
               {{Tmux}, {{"ab   fghicde"}, {}, 0, 2}}}},
         Fact{"InsertTheWholeRest",
              1,
              12,
              Letters(3, "\x1b[10@"),
-             {{{Libvterm, Screen, Xterm}, {{"ab"}, {}, 0, 2}},
+             {{{Libvterm, Screen, Xterm, Vte, Kitty, LinuxConsole}, {{"ab"}, {}, 0, 2}},
               {{Tmux}, {{"abcdefghijkl"}, {}, 0, 2}}}},
         Fact{"InsertAtTheLastColumn",
              1,
@@ -213,25 +234,40 @@ INSTANTIATE_TEST_SUITE_P(
              1,
              12,
              Letters(3, "\x1b[41m\x1b[3@\x1b[0m"),
-             {{{Libvterm, Tmux, Xterm}, {{"ab   cdefghi"}, {"..rrr"}, 0, 2}},
+             {{{Libvterm, Tmux, Xterm, Vte, Kitty, LinuxConsole},
+               {{"ab   cdefghi"}, {"..rrr"}, 0, 2}},
               {{Screen}, {{"ab   cdefghi"}, {}, 0, 2}}}},
         Fact{"DeletedCellsLeaveTheBackground",
              1,
              12,
              Letters(3, "\x1b[41m\x1b[3P\x1b[0m"),
-             {{{Libvterm, Tmux, Xterm}, {{"abfghijkl"}, {".........rrr"}, 0, 2}},
+             {{{Libvterm, Tmux, Xterm, Vte, Kitty, LinuxConsole},
+               {{"abfghijkl"}, {".........rrr"}, 0, 2}},
               {{Screen}, {{"abfghijkl"}, {}, 0, 2}}}},
         Fact{"ErasedCharactersTakeTheBackground",
              1,
              12,
              Letters(3, "\x1b[41m\x1b[3X\x1b[0m"),
-             {{{Libvterm, Tmux, Xterm}, {{"ab   fghijkl"}, {"..rrr"}, 0, 2}},
+             {{{Libvterm, Tmux, Xterm, Vte, Kitty, LinuxConsole},
+               {{"ab   fghijkl"}, {"..rrr"}, 0, 2}},
               {{Screen}, {{"ab   fghijkl"}, {}, 0, 2}}}},
         Fact{"ScrolledInRowTakesTheBackground",
              8,
              6,
              EightRows() + "\x1b[6;1H\x1b[41m\n\x1b[0m",
-             {{{Libvterm, Tmux, Xterm},
+             {{{Libvterm, Tmux, Xterm, Vte, LinuxConsole},
+               {{"r0", "r1", "r3", "r4", "r5", "", "r6", "r7"},
+                {"", "", "", "", "", "rrrrrr"},
+                5,
+                0}},
+              {{Screen, Kitty}, {{"r0", "r1", "r3", "r4", "r5", "", "r6", "r7"}, {}, 5, 0}}}},
+        // Erasing the row a scroll brought in fills it with the colour on
+        // every terminal with background colour erase, kitty too.
+        Fact{"ScrolledInRowErasedTakesTheBackground",
+             8,
+             6,
+             EightRows() + "\x1b[6;1H\x1b[41m\n\x1b[K\x1b[0m",
+             {{{Libvterm, Tmux, Xterm, Vte, Kitty, LinuxConsole},
                {{"r0", "r1", "r3", "r4", "r5", "", "r6", "r7"},
                 {"", "", "", "", "", "rrrrrr"},
                 5,
@@ -241,32 +277,34 @@ INSTANTIATE_TEST_SUITE_P(
              8,
              6,
              EightRows() + "\x1b[4;1H\x1b[41m\x1b[L\x1b[0m",
-             {{{Libvterm, Tmux, Xterm},
+             {{{Libvterm, Tmux, Xterm, Vte, LinuxConsole},
                {{"r0", "r1", "r2", "", "r3", "r4", "r6", "r7"}, {"", "", "", "rrrrrr"}, 3, 0}},
-              {{Screen}, {{"r0", "r1", "r2", "", "r3", "r4", "r6", "r7"}, {}, 3, 0}}}},
+              {{Screen, Kitty}, {{"r0", "r1", "r2", "", "r3", "r4", "r6", "r7"}, {}, 3, 0}}}},
         Fact{"EraseInReverseVideo",
              1,
              12,
              Letters(3, "\x1b[7m\x1b[K\x1b[0m"),
-             {{{Tmux, Screen, Xterm}, {{"ab"}, {}, 0, 2}},
-              {{Libvterm}, {{"ab"}, {"..RRRRRRRRRR"}, 0, 2}}}},
+             {{{Tmux, Screen, Xterm, Vte, LinuxConsole}, {{"ab"}, {}, 0, 2}},
+              {{Libvterm, Kitty}, {{"ab"}, {"..RRRRRRRRRR"}, 0, 2}}}},
         // --- the pending wrap
         Fact{"BackspaceAfterTheLastColumn",
              2,
              4,
              "\x1b[2J\x1b[Habcd\bX",
-             {{{Libvterm, Xterm}, {{"abXd"}, {}, 0, 3}}, {{Tmux, Screen}, {{"abcX"}, {}, 0, 3}}}},
+             {{{Libvterm, Xterm, Vte, LinuxConsole}, {{"abXd"}, {}, 0, 3}},
+              {{Tmux, Screen, Kitty}, {{"abcX"}, {}, 0, 3}}}},
         Fact{"LineFeedAfterTheLastColumn",
              3,
              4,
              "\x1b[2J\x1b[Habcd\nX",
-             {{{Libvterm, Xterm}, {{"abcd", "   X"}, {}, 1, 3}},
+             {{{Libvterm, Xterm, Vte, Kitty, LinuxConsole}, {{"abcd", "   X"}, {}, 1, 3}},
               {{Tmux, Screen}, {{"abcd", "", "X"}, {}, 2, 1}}}},
         Fact{"EraseAfterTheLastColumn",
              2,
              4,
              "\x1b[2J\x1b[Habcd\x1b[K",
-             {{{Libvterm, Screen, Xterm}, {{"abc"}, {}, 0, 3}}, {{Tmux}, {{"abcd"}, {}, 0, 3}}}},
+             {{{Libvterm, Screen, Xterm, LinuxConsole}, {{"abc"}, {}, 0, 3}},
+              {{Tmux, Vte, Kitty}, {{"abcd"}, {}, 0, 3}}}},
         Fact{"CarriageReturnOrCupAfterTheLastColumn",
              2,
              4,

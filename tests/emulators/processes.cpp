@@ -184,6 +184,12 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& opt
                options.newSession);
 }
 
+std::string TailOf(const std::string& path, std::size_t most) {
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return all.size() > most ? all.substr(all.size() - most) : all;
+}
+
 bool ProcessIsAsleep(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -47,6 +47,9 @@ struct SpawnOptions {
 // Starts `argv` and leaves it running.
 pid_t SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& options);
 
+// The last `most` bytes of a file, for a message (a program's log).
+std::string TailOf(const std::string& path, std::size_t most = 600);
+
 // Whether `pid` is asleep, waiting in the kernel (state S).
 bool ProcessIsAsleep(pid_t pid);
 

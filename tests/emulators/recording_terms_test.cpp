@@ -21,12 +21,17 @@ TEST(RecordingTerms, BackColourEraseAsTerminfoSaysIt) {
 }
 
 // A program may rely on what its TERM claims: GNU screen, which has no
-// background colour erase, cannot show a recording that relies on it.
-TEST(RecordingTerms, ScreenOnlyForTermsWithoutBackColourErase) {
+// background colour erase, cannot show a recording that relies on it. VTE,
+// kitty and the Linux console show what is recorded under their users' TERMs.
+TEST(RecordingTerms, EachEmulatorGetsTheRecordingsItsUsersMake) {
   EXPECT_EQ(EmulatorsHonouring("xterm-256color"),
-            (std::vector<EmulatorKind>{Libvterm, Tmux, Xterm}));
+            (std::vector<EmulatorKind>{Libvterm, Tmux, Xterm, Vte, Kitty}));
   EXPECT_EQ(EmulatorsHonouring("screen-256color"),
             (std::vector<EmulatorKind>{Libvterm, Tmux, Screen, Xterm}));
+  EXPECT_EQ(EmulatorsHonouring("xterm-kitty"),
+            (std::vector<EmulatorKind>{Libvterm, Tmux, Screen, Xterm, Kitty}));
+  EXPECT_EQ(EmulatorsHonouring("linux"),
+            (std::vector<EmulatorKind>{Libvterm, Tmux, Xterm, LinuxConsole}));
 }
 
 TEST(RecordingTerms, AnUnknownTermIsAnError) {

@@ -2,7 +2,7 @@
 //
 // Replays the bytes of FILE ("-" for standard input), or BYTES written with
 // backslash escapes (\e \r \n \t \a \b \\ \xHH \NNN), into each emulator
-// named (all four by default) at ROWS x COLUMNS, and prints what each shows:
+// named (all of them by default) at ROWS x COLUMNS, and prints what each shows:
 // its rows, under a row whose looks are not all the default a line of keys
 // (one per cell, explained by the legend at the end), the cursor; then how
 // each differs from the first one. For probing what terminals share:
@@ -25,7 +25,8 @@ namespace {
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "replay_screens: " << why << "\n"
             << "usage: replay_screens ROWS COLUMNS (FILE | --text BYTES) [--emulator NAME]...\n"
-            << "  NAME: libvterm, tmux, screen, xterm (all four when none is named)\n";
+            << "  NAME: libvterm, tmux, screen, xterm, vte, kitty, linux-console (all of them\n"
+            << "  when none is named)\n";
   std::exit(2);
 }
 
@@ -128,8 +129,12 @@ int Main(int argc, char** argv) {
   if (const std::string keys = legend.Describe(); !keys.empty())
     std::cout << "looks: " << keys << "\n";
   for (std::size_t i = 1; i < kinds.size(); ++i) {
+    // Both in the terms that both can show.
+    const auto common = [&](const Screenshot& shot) {
+      return AsShownBy(kinds[0], AsShownBy(kinds[i], shot));
+    };
     const std::string diff =
-        Diff(shots[0], shots[i], EmulatorName(kinds[0]), EmulatorName(kinds[i]));
+        Diff(common(shots[0]), common(shots[i]), EmulatorName(kinds[0]), EmulatorName(kinds[i]));
     std::cout << "== " << EmulatorName(kinds[0]) << " vs " << EmulatorName(kinds[i]) << ": "
               << (diff.empty() ? "the same\n" : "\n" + diff);
   }

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "annotated_text.h"
+#include "emulator_error.h"
 #include "model_screenshot.h"
+#include "screen_dump.h"
 #include "sequence_boundary.h"
 #include "xterm_capture.h"
 
@@ -227,6 +229,31 @@ TEST(SequenceBoundaries, OnlyBetweenWholeSequencesAndCharacters) {
       all += piece;
     }
     EXPECT_EQ(boundary.AtBoundary(), row.atBoundary) << ::testing::PrintToString(all);
+  }
+}
+
+// The one line in which the VTE host, the kitten and the console's agent
+// send a screen: every cell, colours and reverse video, and the cursor.
+TEST(ScreenDump, ReadsBackWhatWasWritten) {
+  Screenshot shot(2, 3);
+  shot.At(0, 0) = Look{U'a', 7, 0, false};
+  shot.At(0, 2) = Look{U'\u263A', kDefaultColour, 1, true};
+  shot.At(1, 1) = Look{U'\uFFFD', kDirectColour, 255, false};
+  shot.cursorRow = 1;
+  shot.cursorColumn = 2;
+  shot.cursorVisible = false;
+  const Screenshot read = ReadScreenDump(WriteScreenDump(shot), "test");
+  EXPECT_EQ(Diff(shot, read), "");
+  EXPECT_EQ(read.cells, shot.cells);
+}
+
+TEST(ScreenDump, APartOrAnythingElseIsAnError) {
+  Screenshot shot(2, 2);
+  const std::string line = WriteScreenDump(shot);
+  for (const std::string& bad :
+       {line.substr(0, line.size() - 4), line + " 20,0,0,0", std::string("screen 0 2 0 0 1"),
+        std::string("sync 0 0 1"), std::string("screen 1 1 0 0 1 zz,0,0,0")}) {
+    EXPECT_THROW(ReadScreenDump(bad, "test"), EmulatorError) << bad;
   }
 }
 

@@ -1,4 +1,4 @@
-// What all four emulators show alike for short hand-written byte sequences,
+// What all the emulators show alike for short hand-written byte sequences,
 // through the whole harness: if one of these fails, the harness misreads an
 // emulator (or the emulator has changed), and no comparison built on it can
 // be believed.
@@ -17,7 +17,7 @@
 namespace morvel::emulators {
 namespace {
 
-std::vector<EmulatorKind> AllFour() { return {kAllEmulators.begin(), kAllEmulators.end()}; }
+std::vector<EmulatorKind> AllEmulators() { return {kAllEmulators.begin(), kAllEmulators.end()}; }
 
 struct SharedCase {
   std::string name;
@@ -35,7 +35,7 @@ class Shared : public ::testing::TestWithParam<SharedCase> {};
 
 TEST_P(Shared, EveryEmulatorShowsTheSame) {
   const SharedCase& c = GetParam();
-  const std::vector<EmulatorKind> kinds = AllFour();
+  const std::vector<EmulatorKind> kinds = AllEmulators();
   const std::vector<Screenshot> shots = ReplayEach(kinds, c.rows, c.columns, c.bytes);
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const bool plain = !HasBackColourErase(kinds[i]) && c.withoutBackColourErase;
@@ -45,6 +45,13 @@ TEST_P(Shared, EveryEmulatorShowsTheSame) {
 }
 
 constexpr char kClear[] = "\x1b[2J\x1b[H";
+
+// A cell's look as `kind` shows it.
+Look ShownLook(EmulatorKind kind, const Look& look) {
+  Screenshot one(1, 1);
+  one.At(0, 0) = look;
+  return AsShownBy(kind, one).At(0, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Emulators, Shared,
@@ -82,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"", "    C D", "   BA", "G      E"}, {}, 3, 1}},
         SharedCase{"CursorPositionsAndClamps",
                    3,
-                   5,
+                   6,
                    std::string(kClear) + "\x1b[2;3HX\x1b[99;99HY\x1b[HZ\x1b[;4HW",
-                   {{"Z  W", "  X", "    Y"}, {}, 0, 4}},
+                   {{"Z  W", "  X", "     Y"}, {}, 0, 4}},
         // Line feeds at the bottom of a region scroll it alone; a carriage
         // return and line feed below it move down.
         SharedCase{"ScrollRegionLineFeeds",
@@ -105,12 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                    4,
                    std::string(kClear) + "abcdX",
                    {{"abcd", "X", ""}, {}, 1, 1}},
+        // (The colour of the row a scroll brings in is not shared: see
+        // known_disagreements_test.cpp.)
         SharedCase{"LineFeedOnTheLastRowScrolls",
                    3,
                    4,
-                   std::string(kClear) + "\x1b[0;37;40ma\r\nb\r\nc\n\x1b[0m",
-                   {{"b", "c", ""}, {"g...", "g...", "gggg"}, 2, 1},
-                   ExpectedScreen{{"b", "c", ""}, {"g...", "g...", ""}, 2, 1}},
+                   std::string(kClear) + "\x1b[0;37;40ma\r\nb\r\nc\x1b[0m\n",
+                   {{"b", "c", ""}, {"g...", "g...", ""}, 2, 1}},
         SharedCase{"CursorHidden",
                    2,
                    4,
@@ -143,9 +151,9 @@ TEST(EmulatorSessions, EveryCaptureShowsTheLatestScreen) {
       const std::string sgr = "\x1b[4" + std::to_string(colour) + "m";
       session.Feed("\x1b[2;1H" + sgr + "\x1b[2K\x1b[4;1H" + sgr + "x\x1b[K\x1b[0m");
       const Screenshot shot = session.Capture();
-      const int erased = HasBackColourErase(kind) ? colour : kDefaultColour;
+      const int erased = HasBackColourErase(kind) ? colour : ShownLook(kind, Look{}).bg;
       EXPECT_EQ(shot.At(1, 11).bg, erased) << "inside the region, colour " << colour;
-      EXPECT_EQ(shot.At(3, 0), (Look{U'x', kDefaultColour, colour, false}));
+      EXPECT_EQ(shot.At(3, 0), ShownLook(kind, Look{U'x', kDefaultColour, colour, false}));
       EXPECT_EQ(shot.At(3, 11).bg, erased) << "outside the region, colour " << colour;
     }
   }

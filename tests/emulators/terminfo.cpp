@@ -27,9 +27,26 @@ bool TerminfoHasBackColourErase(const std::string& term) {
 
 std::vector<EmulatorKind> EmulatorsHonouring(const std::string& term) {
   const bool claimsBackColourErase = TerminfoHasBackColourErase(term);
+  const auto replayed = [&](EmulatorKind kind) {
+    switch (kind) {
+      case EmulatorKind::Libvterm:
+      case EmulatorKind::Tmux:
+      case EmulatorKind::Xterm:
+        return true;
+      case EmulatorKind::Screen:
+        return !claimsBackColourErase;
+      case EmulatorKind::Vte:
+        return term == "xterm-256color";
+      case EmulatorKind::Kitty:
+        return term == "xterm-kitty" || term == "xterm-256color";
+      case EmulatorKind::LinuxConsole:
+        return term == "linux";
+    }
+    return false;
+  };
   std::vector<EmulatorKind> kinds;
   for (EmulatorKind kind : kAllEmulators) {
-    if (!claimsBackColourErase || HasBackColourErase(kind)) kinds.push_back(kind);
+    if (replayed(kind)) kinds.push_back(kind);
   }
   return kinds;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The private place of one test process's emulators: a directory for the
-// tmux socket, the FIFOs, screen's sockets and xterm's prints, unique names
+// tmux socket, the FIFOs, screen's sockets, xterm's prints, kitty's socket
+// and settings, the console machine's initramfs and logs, unique names
 // within it, and the clean-up when the process ends however it ends.
 //
 // Parallel tests never share a name: each process has its own directory. A

@@ -129,6 +129,11 @@ void XvfbDisplay::MapFramebuffer() {
   }
 }
 
+XvfbDisplay& SharedXvfbDisplay() {
+  static XvfbDisplay display;
+  return display;
+}
+
 bool XvfbDisplay::Idle() const {
   std::ifstream wchan("/proc/" + std::to_string(pid_) + "/wchan");
   std::string where;

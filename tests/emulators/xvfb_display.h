@@ -47,4 +47,9 @@ class XvfbDisplay {
   bool bigEndianPixels_ = false;
 };
 
+// One display for the process's windows whose pixels are not read from
+// the server (kitty, the VTE host's offscreen window): started at first use,
+// ended with the process.
+XvfbDisplay& SharedXvfbDisplay();
+
 }  // namespace morvel::emulators

@@ -28,9 +28,9 @@ namespace morvel::soak {
 class LiveEmulators {
  public:
   // Every real terminal the soak holds the program to, beside libvterm.
-  static constexpr std::array<emulators::EmulatorKind, 3> kKinds = {emulators::EmulatorKind::Tmux,
-                                                                    emulators::EmulatorKind::Screen,
-                                                                    emulators::EmulatorKind::Xterm};
+  static constexpr std::array<emulators::EmulatorKind, 5> kKinds = {
+      emulators::EmulatorKind::Tmux, emulators::EmulatorKind::Screen,
+      emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte, emulators::EmulatorKind::Kitty};
 
   using Size = std::pair<int, int>;  // rows, columns
 

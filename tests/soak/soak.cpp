@@ -7,9 +7,10 @@
 // terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
-//       and so do a live tmux and GNU screen fed the same bytes (screen only
-//       under the TERM without background colour erase, which it lacks),
-//       and a live xterm at the end of each session;
+//       and so do a live tmux, VTE, kitty and GNU screen fed the same bytes
+//       (screen only under the TERM without background colour erase, which
+//       it lacks, VTE and kitty only under xterm-256color, their users'
+//       TERM), and a live xterm at the end of each session;
 //   (b) the bytes the program sent hold no control byte or sequence outside
 //       the renderer's vocabulary, so nothing typed reached the terminal raw;
 //   (c) the program still answers: a key that only beeps is drawn;
@@ -712,6 +713,11 @@ void Soak::RunSession(Size size, const std::string& term) {
   ++stats_.sessions;
   try {
     honouring_ = emulators::EmulatorsHonouring(term);
+    std::erase_if(honouring_, [](emulators::EmulatorKind kind) {
+      return kind != emulators::EmulatorKind::Libvterm &&
+             std::find(LiveEmulators::kKinds.begin(), LiveEmulators::kKinds.end(), kind) ==
+                 LiveEmulators::kKinds.end();
+    });
   } catch (const emulators::EmulatorError& error) {
     Fail(nullptr, "the harness knows the TERM", error.what());
     return;
