@@ -49,6 +49,11 @@ std::vector<LiveEmulators::HarnessError> LiveEmulators::Feed(Size home, std::str
 std::vector<LiveEmulators::HarnessError> LiveEmulators::Resize(Size home, Size to) {
   std::vector<HarnessError> errors;
   for (emulators::EmulatorKind kind : kKinds) {
+    // A window its users never have: it sits out the rest of this program.
+    if (!emulators::TakesSize(kind, to.first, to.second)) {
+      live_[home][kind].leftOut = true;
+      continue;
+    }
     Use(kind, home, errors, [&](Live& live) {
       if (live.session->Rows() == to.first && live.session->Columns() == to.second) return;
       live.resizes += " to " + std::to_string(to.second) + "x" + std::to_string(to.first) +

@@ -48,7 +48,8 @@ class LiveEmulators {
 
   // Every emulator of that home size gets the bytes.
   std::vector<HarnessError> Feed(Size home, std::string_view bytes);
-  // The emulators of that home size take the window size `to`.
+  // The emulators of that home size take the window size `to`; one whose
+  // windows cannot have it is left out until the next program.
   std::vector<HarnessError> Resize(Size home, Size to);
   // What `kind` of that home size shows; nothing when it is left out, or
   // when it fails now (`errors` then tells).
