@@ -9,8 +9,9 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs in `make test`, and in `make fuzz`.
 FUZZ_SMOKE_SECONDS ?= 15
 FUZZ_SECONDS ?= 600
-# Seconds `make soak` runs.
+# Seconds `make soak` runs, and how many seeds it runs at once.
 SOAK_SECONDS ?= 600
+SOAK_RUNS    ?= 1
 
 # Warnings are errors in CI, where a new one must not slip by.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
@@ -112,11 +113,23 @@ bench: deps
 	./$(BUILD)/bench/morvel_bench ./$(BUILD)/morvel $(BENCH_ARGS)
 
 # A long soak with a fresh seed, printed first so that a failure can be
-# replayed: `make soak SOAK_SECONDS=3600`.
+# replayed: `make soak SOAK_SECONDS=3600`. With SOAK_RUNS above 1, that many
+# fresh seeds at once, each into soak-SEED.out.
 soak: build
-	@seed=$$(od -An -N4 -tu4 /dev/urandom | tr -d ' '); \
-	echo "soak seed $$seed ($(SOAK_SECONDS) s)"; \
-	./$(BUILD)/tests/soak/morvel_soak --seed $$seed --seconds $(SOAK_SECONDS)
+	@status=0; pids=""; outs=""; \
+	for run in $$(seq $(SOAK_RUNS)); do \
+	  seed=$$(od -An -N4 -tu4 /dev/urandom | tr -d ' '); \
+	  echo "soak seed $$seed ($(SOAK_SECONDS) s)"; \
+	  if [ $(SOAK_RUNS) -eq 1 ]; then \
+	    ./$(BUILD)/tests/soak/morvel_soak --seed $$seed --seconds $(SOAK_SECONDS) || status=1; \
+	  else \
+	    ./$(BUILD)/tests/soak/morvel_soak --seed $$seed --seconds $(SOAK_SECONDS) \
+	      > soak-$$seed.out 2>&1 & pids="$$pids $$!"; outs="$$outs soak-$$seed.out"; \
+	  fi; \
+	done; \
+	for pid in $$pids; do wait $$pid || status=1; done; \
+	if [ -n "$$outs" ]; then tail -n 1 $$outs; fi; \
+	exit $$status
 
 install: program
 	cmake --install $(RUN_BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -19,6 +19,7 @@ constexpr int kLoneEscPauseMs = 90;
 // A paste longer than the longest line (255).
 constexpr std::size_t kMinPaste = 256;
 constexpr std::size_t kMaxPaste = 700;
+constexpr std::size_t kMaxPastedDigits = 1000;
 
 // As the answer line takes the key: Shift+Enter is Enter there, for one.
 bool Ends(const console::Key& key) {
@@ -198,24 +199,34 @@ std::string KeyStreams::BrokenSequence() {
   return out;
 }
 
-std::string KeyStreams::Answer(Question question) {
-  static constexpr std::array<std::string_view, 22> kRates = {
-      "4.55", "-1.5", "0",  "12.25", "3e1",  "&H10",  "abc", "",    " 1 2 ", ".5",      "7!",
-      "5%",   "2#",   "+3", "-0",    "1e-3", "\"8\"", "&O7", "1,2", "abc,",  "\"4\" x", "6.5D0"};
-  static constexpr std::array<std::string_view, 6> kAgain = {"y", "Y", "", "  y  ", "\"y\"", "y,"};
-  std::string answer = "\x15";  // Ctrl+U: whatever the burst left in the line goes
-  answer +=
-      question == Question::Rate ? kRates[Below(kRates.size())] : kAgain[Below(kAgain.size())];
-  answer += '\r';
-  return answer;
+AnswerKeys KeyStreams::Answer(Question question) {
+  const std::span<const TypedAnswer> answers = AnswersTo(question);
+  const TypedAnswer& answer = answers[Below(answers.size())];
+  std::string bytes = "\x15";  // Ctrl+U: whatever the burst left in the line goes
+  bytes += answer.text;
+  if (Chance(20)) bytes += "\x1b[H";  // Home
+  bytes += '\r';
+  return {&answer, bytes};
 }
 
-std::string KeyStreams::TypedAhead() {
+std::string KeyStreams::Paste() {
+  const std::size_t length = kMinPaste + Below(kMaxPastedDigits - kMinPaste);
+  std::string paste;
+  for (std::size_t i = 0; i < length; ++i) paste += static_cast<char>('0' + i % 10);
+  return paste;
+}
+
+KeyStreams::TypedKeys KeyStreams::TypedAhead() {
   static constexpr std::array<std::string_view, 6> kKeys = {"q",       "7",   "\x1b[D",
                                                             "\x1b[2~", "w e", "\x14"};
-  std::string out;
+  static constexpr std::array<std::size_t, 6> kCharacters = {1, 1, 0, 0, 3, 0};
+  TypedKeys out;
   const auto count = 1 + Below(4);
-  for (std::uint64_t i = 0; i < count; ++i) out += kKeys[Below(kKeys.size())];
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const auto key = Below(kKeys.size());
+    out.bytes += kKeys[key];
+    out.characters += kCharacters[key];
+  }
   return out;
 }
 

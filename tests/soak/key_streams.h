@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "answers.h"
+
 namespace morvel::soak {
 
 struct Burst {
@@ -19,8 +21,11 @@ struct Burst {
   std::vector<int> pausesMs;  // after each write
 };
 
-// The question an answer is for.
-enum class Question { Rate, Again };
+// An answer's keys and what they mean.
+struct AnswerKeys {
+  const TypedAnswer* answer;
+  std::string bytes;
+};
 
 // Whether the keyboard's bytes `bytes` hold a key that ends the answer line
 // (Enter in any spelling, Shift+Enter, Ctrl+M) or breaks it (Ctrl+C), decoded
@@ -33,16 +38,20 @@ class KeyStreams {
   explicit KeyStreams(std::uint64_t seed) : random_(seed) {}
 
   Burst NextBurst();
-  // Erases the line, then types an answer for `question` and Enter. The
-  // answers never end the program: numbers of modest size, text that reads
-  // as 0, the empty line, "y" in its forms, and a few lines that are turned
-  // away with "Redo from start".
-  std::string Answer(Question question);
+  // Erases the line, then types an answer for `question` (answers.h) and
+  // Enter, now and then with the cursor taken back to the line's start
+  // first, so that Enter comes inside a line of several rows.
+  AnswerKeys Answer(Question question);
+  // A paste of digits longer than the line, in one write.
+  std::string Paste();
   // A few harmless keys typed right behind an answer, while the program is
   // still writing its next question: thrown away, or typed into the next
-  // line. No parentheses, so that the question can still be told from the
-  // screen.
-  std::string TypedAhead();
+  // line, where they enter at most `characters` characters.
+  struct TypedKeys {
+    std::string bytes;
+    std::size_t characters = 0;
+  };
+  TypedKeys TypedAhead();
 
   // Uniform in [0, n).
   std::uint64_t Below(std::uint64_t n) { return n == 0 ? 0 : random_() % n; }

@@ -23,7 +23,7 @@ std::vector<std::string> Stream(std::uint64_t seed, int bursts) {
     std::string joined;
     for (const std::string& w : burst.writes) joined += w;
     out.push_back(joined);
-    out.push_back(streams.Answer(i % 2 == 0 ? Question::Rate : Question::Again));
+    out.push_back(streams.Answer(i % 2 == 0 ? Question::Rate : Question::Again).bytes);
   }
   return out;
 }

@@ -1,55 +1,91 @@
 #include "live_emulators.h"
 
-#include "model_screenshot.h"
+#include <stdexcept>
 
 namespace morvel::soak {
 
-std::vector<std::unique_ptr<emulators::EmulatorSession>>& LiveEmulators::SessionsOf(Size size) {
-  auto& sessions = sessions_[size];
-  if (sessions.empty()) {
-    for (emulators::EmulatorKind kind : kKinds) {
-      sessions.push_back(
-          std::make_unique<emulators::EmulatorSession>(kind, size.first, size.second));
+void LiveEmulators::NewProgram(Size home) {
+  for (auto& [kind, live] : live_[home]) {
+    if (!live.leftOut) continue;
+    live.session.reset();
+    live = Live{};
+  }
+}
+
+void LiveEmulators::LeaveOutAll(Size home) {
+  for (emulators::EmulatorKind kind : kKinds) live_[home][kind].leftOut = true;
+}
+
+template <typename Step>
+void LiveEmulators::Use(emulators::EmulatorKind kind, Size home, std::vector<HarnessError>& errors,
+                        Step step) {
+  Live& live = live_[home][kind];
+  if (live.leftOut) return;
+  try {
+    if (!live.session) {
+      live.session = std::make_unique<emulators::EmulatorSession>(kind, home.first, home.second);
     }
+    step(live);
+  } catch (const std::exception& error) {
+    // An emulator error, or bytes it could not be asked about.
+    errors.push_back({kind, error.what()});
+    live.leftOut = true;
+    live.session.reset();
   }
-  return sessions;
 }
 
-void LiveEmulators::Feed(Size home, std::string_view bytes) {
-  if (bytes.empty()) return;
-  for (auto& session : SessionsOf(home)) session->Feed(bytes);
-  fed_[home].append(bytes);
-}
-
-void LiveEmulators::Resize(Size home, Size to) {
-  auto& sessions = SessionsOf(home);
-  if (!sessions.empty() && sessions.front()->Rows() == to.first &&
-      sessions.front()->Columns() == to.second) {
-    return;
+std::vector<LiveEmulators::HarnessError> LiveEmulators::Feed(Size home, std::string_view bytes) {
+  std::vector<HarnessError> errors;
+  if (bytes.empty()) return errors;
+  for (emulators::EmulatorKind kind : kKinds) {
+    Use(kind, home, errors, [&](Live& live) {
+      live.session->Feed(bytes);
+      live.fed.append(bytes);
+    });
   }
-  for (auto& session : sessions) session->Resize(to.first, to.second);
-  resizes_[home] += " to " + std::to_string(to.second) + "x" + std::to_string(to.first) +
-                    " at byte " + std::to_string(fed_[home].size()) + ";";
+  return errors;
 }
 
-std::string LiveEmulators::ResizesOf(Size home) const {
-  const auto found = resizes_.find(home);
-  return found == resizes_.end() ? std::string() : found->second;
-}
-
-std::optional<std::string> LiveEmulators::Difference(emulators::EmulatorKind kind, Size home,
-                                                     const ModelSnapshot& model) {
-  for (auto& session : SessionsOf(home)) {
-    if (session->Kind() != kind) continue;
-    const emulators::Screenshot shown = session->Capture();
-    const emulators::Screenshot meant = emulators::ScreenshotOfModel(model);
-    const std::string diff = emulators::Diff(meant, shown, "model", emulators::EmulatorName(kind));
-    if (diff.empty()) return std::nullopt;
-    emulators::LookLegend legend;
-    return diff + std::string(emulators::EmulatorName(kind)) + " shows:\n" +
-           emulators::Picture(shown, legend) + legend.Describe() + "\n";
+std::vector<LiveEmulators::HarnessError> LiveEmulators::Resize(Size home, Size to) {
+  std::vector<HarnessError> errors;
+  for (emulators::EmulatorKind kind : kKinds) {
+    // A window its users never have: it sits out the rest of this program.
+    if (!emulators::TakesSize(kind, to.first, to.second)) {
+      live_[home][kind].leftOut = true;
+      continue;
+    }
+    Use(kind, home, errors, [&](Live& live) {
+      if (live.session->Rows() == to.first && live.session->Columns() == to.second) return;
+      live.resizes += " to " + std::to_string(to.second) + "x" + std::to_string(to.first) +
+                      " at byte " + std::to_string(live.fed.size()) + ";";
+      live.session->Resize(to.first, to.second);
+    });
   }
-  return std::nullopt;
+  return errors;
+}
+
+std::optional<emulators::Screenshot> LiveEmulators::Capture(emulators::EmulatorKind kind, Size home,
+                                                            std::vector<HarnessError>& errors) {
+  std::optional<emulators::Screenshot> shot;
+  Use(kind, home, errors, [&](Live& live) { shot = live.session->Capture(); });
+  return shot;
+}
+
+const LiveEmulators::Live* LiveEmulators::Find(emulators::EmulatorKind kind, Size home) const {
+  const auto size = live_.find(home);
+  if (size == live_.end()) return nullptr;
+  const auto live = size->second.find(kind);
+  return live == size->second.end() ? nullptr : &live->second;
+}
+
+std::string LiveEmulators::Fed(emulators::EmulatorKind kind, Size home) const {
+  const Live* live = Find(kind, home);
+  return live ? live->fed : std::string();
+}
+
+std::string LiveEmulators::ResizesOf(emulators::EmulatorKind kind, Size home) const {
+  const Live* live = Find(kind, home);
+  return live ? live->resizes : std::string();
 }
 
 }  // namespace morvel::soak

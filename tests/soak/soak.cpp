@@ -1,7 +1,10 @@
-// morvel_soak: runs the calculator's probe build in a pseudo-terminal at
-// sizes from 20x5 to 200x60, under a TERM that claims background colour
-// erase and one that does not, and types seeded random key streams at it for
-// as long as asked. After every burst, once the terminal is quiet, it checks
+// morvel_soak: runs the calculator's probe build in a pseudo-terminal, as
+// the foreground job of a small job shell so that a stop really stops it,
+// starting at sizes from 20x5 to 200x60 and resized to any from 10x1 to
+// 200x60, under a TERM that claims background colour erase and one that does
+// not, and types seeded random key streams at it for as long as asked, with
+// answers, pastes, resizes and stops among them. After every step, once the
+// terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
 //       and so do a live tmux, VTE, kitty and GNU screen fed the same bytes
@@ -11,51 +14,60 @@
 //   (b) the bytes the program sent hold no control byte or sequence outside
 //       the renderer's vocabulary, so nothing typed reached the terminal raw;
 //   (c) the program still answers: a key that only beeps is drawn;
-//   (d) it has not ended.
+//   (d) it has not ended;
+//   (e) what the user must see, worked out from the keys and the answers
+//       alone (sight_checks.h), on every one of those terminals: the finished
+//       answer as typed, the question being answered, the last report in
+//       full and its figures, a paste at the limit, and no label row left
+//       behind while stopped or after the end.
 // Sessions end in turn by the break key, "n", a fault, SIGTERM or a hang-up,
 // each checked for its exit status and for the terminal put back.
 //
-//   morvel_soak [--seed N] [--seconds S] [--bursts N] [--probe PATH]
+//   morvel_soak [--seed N] [--seconds S] [--bursts N] [--probe PATH] [--job-shell PATH]
 //
-// A failure prints the seed, the size, the session and burst numbers and the
-// bytes sent; the same --seed replays the same streams. Where tmux, screen or
-// xterm part from the model the soak goes on, counts it, and reports the
-// first such screen of each at the end.
+// Every failure, of the program or of the harness (an emulator that does not
+// answer), prints the seed, the size, the session and burst numbers and the
+// bytes sent, the first of each kind in full; the soak then goes on, with the
+// next session where this one cannot go on, and fails at the end. The same
+// --seed replays the same streams.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/screen/capabilities.h"
-#include "console/screen/glyphs.h"
+#include "conversation.h"
 #include "emulator_session.h"
+#include "failure_log.h"
 #include "key_streams.h"
 #include "live_emulators.h"
-#include "model_snapshot.h"
+#include "model_difference.h"
+#include "model_screenshot.h"
 #include "output_vocabulary.h"
 #include "process_cpu.h"
+#include "process_state.h"
 #include "pty_session.h"
+#include "screen_reading.h"
+#include "sight_checks.h"
+#include "snapshot_pipe.h"
 #include "terminfo.h"
 
 namespace morvel::soak {
@@ -84,7 +96,7 @@ constexpr Millis kSnapshotQuiet{60};
 constexpr Millis kSettleDeadline{20000};
 constexpr Millis kAnswerDeadline{5000};
 constexpr Millis kEndDeadline{10000};
-// How long a screen may take to match its model once quiet.
+// How long a screen may take to be right once quiet.
 constexpr Millis kMatchGrace{1500};
 // A hang-up must end the program promptly and cheaply.
 constexpr Millis kHangUpDeadline{5000};
@@ -92,8 +104,12 @@ constexpr std::chrono::microseconds kHangUpCpu{200000};
 
 constexpr char kHitAnyKey[] = "Hit any key to return to system";
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// The session cannot go on: the program has ended, stopped answering or
+// never went quiet. `check` names what failed.
+struct SessionOver : std::runtime_error {
+  SessionOver(std::string failed, const std::string& what)
+      : std::runtime_error(what), check(std::move(failed)) {}
+  std::string check;
 };
 
 struct Options {
@@ -101,157 +117,24 @@ struct Options {
   double seconds = 0;
   long bursts = 0;
   std::string probe;
+  std::string jobShell;
 };
 
-// ---------------------------------------------------------------------------
-// The snapshot stream from descriptor 3 of the probe, read as it comes.
-
-class SnapshotPipe {
- public:
-  SnapshotPipe() {
-    if (pipe2(ends_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  }
-  ~SnapshotPipe() {
-    CloseWriteEnd();
-    if (reader_.joinable()) reader_.join();
-    close(ends_[0]);
-  }
-  SnapshotPipe(const SnapshotPipe&) = delete;
-  SnapshotPipe& operator=(const SnapshotPipe&) = delete;
-
-  int WriteEnd() const { return ends_[1]; }
-  // Once the program holds its own copy of the write end: reading ends when
-  // the program has gone.
-  void Start() {
-    CloseWriteEnd();
-    reader_ = std::thread([this] { Read(); });
-  }
-
-  std::optional<ModelSnapshot> Latest() const {
-    std::lock_guard lock(mutex_);
-    return stream_.Latest();
-  }
-  std::uint64_t Count() const {
-    std::lock_guard lock(mutex_);
-    return stream_.Count();
-  }
-  std::string Error() const {
-    std::lock_guard lock(mutex_);
-    return stream_.Error();
-  }
-  // Until no snapshot has come for `quiet`.
-  void WaitQuiet(Millis quiet, Millis deadline) {
-    const auto until = Clock::now() + deadline;
-    std::unique_lock lock(mutex_);
-    while (Clock::now() - last_ < quiet && Clock::now() < until) arrived_.wait_for(lock, Millis(5));
-  }
-
- private:
-  void CloseWriteEnd() {
-    if (ends_[1] >= 0) close(ends_[1]);
-    ends_[1] = -1;
-  }
-  void Read() {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = read(ends_[0], buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      std::lock_guard lock(mutex_);
-      stream_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      last_ = Clock::now();
-      arrived_.notify_all();
-    }
-  }
-
-  int ends_[2] = {-1, -1};
-  mutable std::mutex mutex_;
-  std::condition_variable arrived_;
-  SnapshotStream stream_;
-  Clock::time_point last_ = Clock::now();
-  std::thread reader_;
-};
-
-// ---------------------------------------------------------------------------
-
-std::string ModelRow(const ModelSnapshot& m, int row) {
-  std::string text;
-  for (int c = 0; c < m.columns; ++c) text += console::GlyphBytes(m.At(row, c));
-  return text;
-}
-
-std::string DumpModel(const ModelSnapshot& m) {
-  std::ostringstream out;
-  out << "model " << m.columns << "x" << m.rows << " (snapshot " << m.sequence << "):\n";
-  for (int r = 0; r < m.rows; ++r) {
-    std::string row = ModelRow(m, r);
-    row.erase(row.find_last_not_of(' ') + 1);
-    if (!row.empty()) out << (r < 10 ? " " : "") << r << "|" << row << "|\n";
-  }
-  out << "cursor row " << m.cursorRow << " col " << m.cursorColumn
-      << (m.insertShape ? ", insert shape" : "") << (m.labelRow ? ", label row" : "") << "\n";
-  return out.str();
-}
-
-// Where the terminal differs from the model, if it does.
-// `shapes`: the TERM's entry has a cursor-style control, so the cursor's
-// shape follows the mode; otherwise the terminal keeps its own.
-std::optional<std::string> Difference(const e2e::PtySession& pty, const ModelSnapshot& m,
-                                      bool shapes) {
-  if (m.rows != pty.Rows() || m.columns != pty.Columns()) {
-    return "the model is " + std::to_string(m.columns) + "x" + std::to_string(m.rows);
-  }
-  const std::vector<e2e::CellLook> cells = pty.Cells();
-  for (int r = 0; r < m.rows; ++r) {
-    for (int c = 0; c < m.columns; ++c) {
-      const e2e::CellLook& have = cells[static_cast<std::size_t>(r * m.columns + c)];
-      if (have.ch != console::GlyphCodePoint(m.At(r, c))) {
-        return "cell " + std::to_string(r) + "," + std::to_string(c) + " differs\nshows [" +
-               pty.RawRow(r) + "]\nmodel [" + ModelRow(m, r) + "]";
-      }
-      const bool label = m.LabelStyleAt(r, c);
-      const bool right =
-          label ? have.background == 7 : have.foreground == 7 && have.background == 0;
-      if (!right) {
-        return "cell " + std::to_string(r) + "," + std::to_string(c) + " has colours " +
-               std::to_string(have.foreground) + " on " + std::to_string(have.background) +
-               (label ? " in the label row" : " in the text");
-      }
-    }
-  }
-  const e2e::CursorPos cursor = pty.Cursor();
-  if (cursor.row != m.cursorRow || cursor.col != m.ShownCursorColumn()) {
-    return "cursor at " + std::to_string(cursor.row) + "," + std::to_string(cursor.col) +
-           ", model " + std::to_string(m.cursorRow) + "," + std::to_string(m.cursorColumn);
-  }
-  if (!pty.CursorVisible()) return "cursor hidden";
-  // With the control the overwrite cursor is a steady underline, the insert
-  // cursor a steady block; without, the terminal's own blinking block stays.
-  const e2e::CursorShape shape =
-      !shapes || m.insertShape ? e2e::CursorShape::Block : e2e::CursorShape::Underline;
-  if (pty.Shape() != shape || pty.CursorBlinking() == shapes) {
-    return std::string("cursor is a ") + (pty.CursorBlinking() ? "blinking " : "steady ") +
-           std::string(e2e::ShapeName(pty.Shape())) + ", the model is in " +
-           (m.insertShape ? "insert" : "overwrite") + " mode";
-  }
-  return std::nullopt;
-}
-
-// ---------------------------------------------------------------------------
-
-// How a real terminal has done against the model.
-struct EmulatorTally {
-  long comparisons = 0;
-  long disagreements = 0;
-  std::string first;  // the first disagreement, in full
+// How often a check of what the user sees looked at libvterm's screen, and
+// how often that screen had the rows it needs.
+struct SightTally {
+  long looked = 0;
+  long applied = 0;
 };
 
 struct Stats {
   long bursts = 0;
   long sessions = 0;
   long answers = 0;
+  long pastes = 0;
   long comparisons = 0;
-  std::map<emulators::EmulatorKind, EmulatorTally> emulators;
+  std::map<emulators::EmulatorKind, long> emulatorComparisons;
+  std::map<std::string, SightTally> sights;
   std::uint64_t bytesSent = 0;
   std::uint64_t bytesDrawn = 0;
   std::uint64_t snapshots = 0;
@@ -262,10 +145,17 @@ struct Stats {
   Millis slowestAnswer{0};
 };
 
+std::string SizeName(int rows, int columns) {
+  return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
 class Soak {
  public:
   explicit Soak(const Options& options)
-      : options_(options), streams_(options.seed), started_(Clock::now()) {}
+      : options_(options),
+        streams_(options.seed),
+        started_(Clock::now()),
+        failures_(options.seed, std::cout) {}
 
   int Run();
 
@@ -273,6 +163,18 @@ class Soak {
   struct Session {
     SnapshotPipe snapshots;
     std::unique_ptr<e2e::PtySession> pty;
+    pid_t program = -1;  // the calculator itself, the job shell's child
+    // Everything the program drew, and where the window was resized in it,
+    // for a replay of the session's screen.
+    std::string drawn;
+    std::string resizes;
+    ~Session() {
+      if (pty && !pty->Ended() && program > 0) ::kill(program, SIGKILL);
+    }
+  };
+  struct NamedSight {
+    std::string name;
+    std::function<Sight(const emulators::Screenshot&)> check;
   };
 
   bool BudgetLeft() const {
@@ -284,25 +186,46 @@ class Soak {
     return true;
   }
 
+  // A failure of `check`, seen on `screen` (or on none): the first of each
+  // check printed in full with the seed, the size, the bytes sent and the
+  // screen, the others counted.
+  void Fail(const Session* s, const std::string& check, const std::string& what,
+            const std::string& screen = "");
+  void ReportHarness(const std::vector<LiveEmulators::HarnessError>& errors);
+
   void RunSession(Size size, const std::string& term);
+  void RunBursts(Session& s);
   void Send(Session& s, std::string_view bytes);
   // The program's bytes since last time, to the live emulators and to the
   // vocabulary check.
   void TakeOutput(Session& s);
-  void CompareEmulators(const ModelSnapshot& model, bool withXterm, const char* after);
   void Settle(Session& s);
+  // Everything that holds whenever the program waits for a key.
   void CheckAll(Session& s, const char* after);
+  // The checks of what the user sees that hold now.
+  std::vector<NamedSight> StandingSights() const;
+  // The sights on libvterm, allowing a drawing still under way a moment to
+  // finish.
+  void CheckSightsOnLibvterm(Session& s, const std::vector<NamedSight>& sights, const char* after);
+  // Each emulator among `which` that the TERM's behaviour is claimed for,
+  // held to `model` when there is one, and to `sights`.
+  enum class Which { AllButXterm, XtermOnly, All };
+  void CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
+                      const std::vector<NamedSight>& sights, const char* after, Which which);
   void CheckStillAnswering(Session& s);
-  Question AwaitQuestion(Session& s, std::optional<Question> previous);
-  void End(Session& s, Question question);
+  // Waits for the program to draw after `snapshots` and go quiet.
+  void AwaitDrawing(Session& s, std::uint64_t snapshots, const char* after);
+  void Answer(Session& s);
+  void PasteAtTheLimit(Session& s);
+  void End(Session& s);
   void CheckTerminalPutBack(Session& s, const e2e::ExitStatus& status);
-  std::string Context(Session& s) const;
+  std::string Context(const Session& s) const;
   // The window resized to a random size, or back to where it started.
   void ResizeWindow(Session& s);
-  // Stopped and continued, with another program writing meanwhile.
+  // The program's terminal and the live emulators take the size `to`.
+  void ResizeTerminal(Session& s, LiveEmulators::Size to);
+  // Stopped, another program writing meanwhile, and continued.
   void StopAndContinue(Session& s);
-  // Waits for the repaint that follows a resize or a return from a stop.
-  void AwaitRepaint(Session& s, std::uint64_t snapshots, const char* after);
   LiveEmulators::Size Home() const { return {size_.rows, size_.columns}; }
 
   Options options_;
@@ -310,16 +233,62 @@ class Soak {
   Clock::time_point started_;
   Stats stats_;
   LiveEmulators live_;
+  std::optional<Conversation> conversation_;
+  // Whether the last step was an answer, so that its rows can be read.
+  bool justAnswered_ = false;
   // What the program sent that the vocabulary check has not seen yet.
   std::string unchecked_;
   // The emulators whose behaviour the session's TERM claims.
   std::vector<emulators::EmulatorKind> honouring_;
+  FailureLog failures_;
   // For the failure report.
   Size size_{};
   std::string term_;
   long burstInSession_ = 0;
   std::vector<std::string> sent_;
+  const Session* current_ = nullptr;
 };
+
+void Soak::Fail(const Session* s, const std::string& check, const std::string& what,
+                const std::string& screen) {
+  FailurePlace place;
+  place.homeRows = place.rows = size_.rows;
+  place.homeColumns = place.columns = size_.columns;
+  place.term = term_;
+  place.session = stats_.sessions;
+  place.burst = burstInSession_;
+  place.burstsBefore = stats_.bursts;
+  place.sent = &sent_;
+  if (s && s->pty) {
+    place.rows = s->pty->Rows();
+    place.columns = s->pty->Columns();
+    place.drawn = &s->drawn;
+    place.resizes = s->resizes;
+    place.screen = Context(*s);
+  }
+  failures_.Record(check, what, screen, place);
+}
+
+void Soak::ReportHarness(const std::vector<LiveEmulators::HarnessError>& errors) {
+  for (const LiveEmulators::HarnessError& error : errors) {
+    const std::string name(emulators::EmulatorName(error.kind));
+    const std::string check = "the harness's emulators answer";
+    std::string what = error.what;
+    if (!failures_.Failed(check)) {
+      const std::string bytesName =
+          "soak-failure-" + std::to_string(options_.seed) + "-" + name + "-harness.log";
+      std::ofstream(bytesName, std::ios::binary) << live_.Fed(error.kind, Home());
+      what += "\n  the bytes it was fed: " + bytesName;
+      if (const std::string resizes = live_.ResizesOf(error.kind, Home()); !resizes.empty()) {
+        what += ", resized" + resizes;
+      }
+    }
+    Fail(current_, check,
+         what + "\n  " + name + " is left out until the next program of size " +
+             SizeName(size_.rows, size_.columns),
+         name);
+  }
+}
 
 void Soak::Send(Session& s, std::string_view bytes) {
   sent_.emplace_back(bytes);
@@ -328,22 +297,42 @@ void Soak::Send(Session& s, std::string_view bytes) {
 }
 
 void Soak::Settle(Session& s) {
-  if (!s.pty->WaitQuiet(kQuiet, kSettleDeadline)) throw Failure("the terminal never went quiet");
+  if (!s.pty->WaitQuiet(kQuiet, kSettleDeadline)) {
+    throw SessionOver("the terminal goes quiet", "the program never stopped writing");
+  }
   s.snapshots.WaitQuiet(kSnapshotQuiet, kSettleDeadline);
 }
 
-std::string Soak::Context(Session& s) const {
+std::string Soak::Context(const Session& s) const {
   std::string text = s.pty->Dump();
   if (auto m = s.snapshots.Latest()) text += DumpModel(*m);
   return text;
 }
 
+void Soak::TakeOutput(Session& s) {
+  const std::string fresh = s.pty->TakeTranscript();
+  ReportHarness(live_.Feed(Home(), fresh));
+  unchecked_ += fresh;
+  s.drawn += fresh;
+}
+
+void Soak::ResizeTerminal(Session& s, LiveEmulators::Size to) {
+  // What came before is drawn at the old size.
+  TakeOutput(s);
+  s.resizes +=
+      " to " + SizeName(to.first, to.second) + " at byte " + std::to_string(s.drawn.size()) + ";";
+  s.pty->Resize(to.first, to.second);
+  ReportHarness(live_.Resize(Home(), to));
+  ++stats_.resizes;
+}
+
 void Soak::CheckAll(Session& s, const char* after) {
   if (auto status = s.pty->Ended()) {
-    throw Failure(std::string("the program ended after ") + after + ": " + status->Describe());
+    throw SessionOver("the program runs",
+                      std::string("it ended after ") + after + ": " + status->Describe());
   }
   if (const std::string error = s.snapshots.Error(); !error.empty()) {
-    throw Failure("the snapshot stream broke: " + error);
+    throw SessionOver("the snapshot stream reads", error);
   }
   // (b) before anything else is sent.
   TakeOutput(s);
@@ -352,9 +341,10 @@ void Soak::CheckAll(Session& s, const char* after) {
   stats_.bytesDrawn += output.size();
   if (auto foreign = FindForeignOutput(output)) {
     const std::size_t from = foreign->offset > 40 ? foreign->offset - 40 : 0;
-    throw Failure(std::string("after ") + after + ", the program sent " + foreign->what +
-                  " at byte " + std::to_string(foreign->offset) + " of its output; around it: " +
-                  Escaped(std::string_view(output).substr(from, 80)));
+    Fail(&s, "the output keeps to the renderer's vocabulary",
+         std::string("after ") + after + ", the program sent " + foreign->what + " at byte " +
+             std::to_string(foreign->offset) +
+             " of its output; around it: " + Escaped(std::string_view(output).substr(from, 80)));
   }
   // (a), allowing a drawing still under way a moment to finish.
   const auto until = Clock::now() + kMatchGrace;
@@ -371,94 +361,147 @@ void Soak::CheckAll(Session& s, const char* after) {
     std::this_thread::sleep_for(Millis(25));
   }
   ++stats_.comparisons;
-  if (difference) throw Failure(std::string("after ") + after + ": " + *difference);
+  if (difference) {
+    Fail(&s, "the terminal shows the model", std::string("after ") + after + ": " + *difference,
+         "libvterm");
+  }
+  // (e)
+  const std::vector<NamedSight> sights = StandingSights();
+  CheckSightsOnLibvterm(s, sights, after);
   // What came while the screen was being matched goes to the emulators now
   // and through the vocabulary check next time.
-  TakeOutput(s);
-  CompareEmulators(*s.snapshots.Latest(), false, after);
+  CheckEmulators(s, s.snapshots.Latest(), sights, after, Which::AllButXterm);
 }
 
-void Soak::TakeOutput(Session& s) {
-  const std::string fresh = s.pty->TakeTranscript();
-  try {
-    live_.Feed(Home(), fresh);
-  } catch (const emulators::EmulatorError& error) {
-    throw Failure(std::string("an emulator failed: ") + error.what());
+std::vector<Soak::NamedSight> Soak::StandingSights() const {
+  const Conversation& c = *conversation_;
+  std::vector<NamedSight> sights;
+  if (justAnswered_) {
+    sights.push_back({"the finished answer reads as typed",
+                      [&c](const auto& shot) { return FinishedAnswerReadsAsTyped(shot, c); }});
   }
-  unchecked_ += fresh;
+  sights.push_back(
+      {"the question is in sight", [&c](const auto& shot) { return QuestionInSight(shot, c); }});
+  sights.push_back(
+      {"the last report is in sight", [&c](const auto& shot) { return ReportInSight(shot, c); }});
+  sights.push_back({"the report's figures are the models'",
+                    [&c](const auto& shot) { return ReportFiguresFromModels(shot, c); }});
+  return sights;
 }
 
-// A disagreement is counted and the soak goes on: libvterm's check above
-// still ends it at its first fault.
-void Soak::CompareEmulators(const ModelSnapshot& model, bool withXterm, const char* after) {
+void Soak::CheckSightsOnLibvterm(Session& s, const std::vector<NamedSight>& sights,
+                                 const char* after) {
+  const auto until = Clock::now() + kMatchGrace;
+  std::vector<std::pair<const NamedSight*, Sight>> seen;
+  for (;;) {
+    seen.clear();
+    bool wrong = false;
+    const emulators::Screenshot shot = ShotOf(*s.pty);
+    for (const NamedSight& sight : sights) {
+      seen.emplace_back(&sight, sight.check(shot));
+      wrong = wrong || seen.back().second;
+    }
+    if (!wrong || Clock::now() >= until) break;
+    std::this_thread::sleep_for(Millis(25));
+  }
+  for (const auto& [sight, found] : seen) {
+    SightTally& tally = stats_.sights[sight->name];
+    ++tally.looked;
+    if (found.applies) ++tally.applied;
+    if (found) Fail(&s, sight->name, std::string("after ") + after + ", " + *found, "libvterm");
+  }
+}
+
+void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
+                          const std::vector<NamedSight>& sights, const char* after, Which which) {
+  TakeOutput(s);
   for (emulators::EmulatorKind kind : honouring_) {
     if (kind == emulators::EmulatorKind::Libvterm) continue;
-    if ((kind == emulators::EmulatorKind::Xterm) != withXterm) continue;
-    EmulatorTally& tally = stats_.emulators[kind];
-    ++tally.comparisons;
-    std::optional<std::string> difference;
-    try {
-      difference = live_.Difference(kind, Home(), model);
-    } catch (const std::exception& error) {
-      throw Failure(std::string(emulators::EmulatorName(kind)) + " failed: " + error.what());
+    const bool xterm = kind == emulators::EmulatorKind::Xterm;
+    if ((which == Which::AllButXterm && xterm) || (which == Which::XtermOnly && !xterm)) continue;
+    std::vector<LiveEmulators::HarnessError> errors;
+    const std::optional<emulators::Screenshot> shown = live_.Capture(kind, Home(), errors);
+    ReportHarness(errors);
+    if (!shown) continue;
+    const std::string name(emulators::EmulatorName(kind));
+    for (const NamedSight& sight : sights) {
+      if (const Sight found = sight.check(*shown)) {
+        Fail(&s, sight.name, std::string("after ") + after + ", " + *found, name);
+      }
     }
-    if (!difference) continue;
-    if (tally.disagreements++ == 0) {
+    if (!model) continue;
+    // A disagreement is a failure the soak goes on after.
+    ++stats_.emulatorComparisons[kind];
+    const std::string diff =
+        emulators::Diff(emulators::ScreenshotOfModel(*model), *shown, "model", name);
+    if (diff.empty()) continue;
+    const std::string check = "the terminal shows the model";
+    std::ostringstream report;
+    report << "after " << after << "\n"
+           << diff << name << " shows:\n"
+           << ScreenPicture(*shown) << DumpModel(*model);
+    if (!failures_.Failed(check)) {
       // What that terminal was fed, from its start: replay_screens shows it.
-      const std::string bytesName = "soak-failure-" + std::to_string(options_.seed) + "-" +
-                                    std::string(emulators::EmulatorName(kind)) + ".log";
-      std::ofstream(bytesName, std::ios::binary) << live_.Fed(Home());
-      std::ostringstream report;
-      report << emulators::EmulatorName(kind) << " parts from the model after " << after
-             << ": seed " << options_.seed << ", size " << size_.columns << "x" << size_.rows
-             << ", TERM=" << term_ << ", session " << stats_.sessions << ", burst "
-             << burstInSession_ << " of the session\n"
-             << *difference << DumpModel(model) << "  the bytes it was fed: " << bytesName
-             << "; replay: replay_screens " << size_.rows << " " << size_.columns << " "
-             << bytesName;
-      if (const std::string resizes = live_.ResizesOf(Home()); !resizes.empty()) {
+      const std::string bytesName =
+          "soak-failure-" + std::to_string(options_.seed) + "-" + name + ".log";
+      std::ofstream(bytesName, std::ios::binary) << live_.Fed(kind, Home());
+      report << "  the bytes it was fed: " << bytesName << "; replay: replay_screens " << size_.rows
+             << " " << size_.columns << " " << bytesName;
+      if (const std::string resizes = live_.ResizesOf(kind, Home()); !resizes.empty()) {
         report << " (resized" << resizes << " which a replay at one size does not do)";
       }
       report << "\n";
-      tally.first = report.str();
     }
+    Fail(&s, check, report.str(), name);
   }
 }
 
 void Soak::ResizeWindow(Session& s) {
-  // What came before is drawn at the old size.
-  TakeOutput(s);
   LiveEmulators::Size to = Home();
   if (streams_.Chance(70)) {
-    to = {2 + static_cast<int>(streams_.Below(59)), 10 + static_cast<int>(streams_.Below(191))};
+    // Now and then a window of one, two or three rows, where a text area of
+    // no row or one is drawn.
+    const int rows = streams_.Chance(10) ? 1 + static_cast<int>(streams_.Below(3))
+                                         : 2 + static_cast<int>(streams_.Below(59));
+    to = {rows, 10 + static_cast<int>(streams_.Below(191))};
   }
+  // The same size again is no resize: the program is not told.
+  if (to.first == s.pty->Rows() && to.second == s.pty->Columns()) return;
   const std::uint64_t snapshots = s.snapshots.Count();
-  s.pty->Resize(to.first, to.second);
-  live_.Resize(Home(), to);
-  ++stats_.resizes;
-  AwaitRepaint(s, snapshots, "a resize");
+  ResizeTerminal(s, to);
+  AwaitDrawing(s, snapshots, "a resize");
   CheckAll(s, "a resize");
 }
 
 void Soak::StopAndContinue(Session& s) {
-  // The probe runs as its own session's leader, an orphaned process group
-  // the kernel does not stop: the program puts the terminal back, takes it
-  // again at once, and draws everything, as after a real stop.
   TakeOutput(s);
+  s.pty->SendSignal(SIGTSTP);
+  ++stats_.stops;
+  if (!s.pty->WaitFor([&] { return ProcessState(s.program) == 'T'; }, kSettleDeadline)) {
+    throw SessionOver("the program stops", "it did not stop on SIGTSTP");
+  }
+  if (!s.pty->WaitQuiet(kQuiet, kSettleDeadline)) {
+    throw SessionOver("the terminal goes quiet", "the stopped program's terminal never did");
+  }
+  // While stopped the shell has the terminal: nothing of the label row
+  // stays on it.
+  const std::vector<NamedSight> stopped = {
+      {"the label row is gone while stopped",
+       [](const auto& shot) { return LabelRowGone(shot, false); }}};
+  CheckSightsOnLibvterm(s, stopped, "a stop");
+  CheckEmulators(s, std::nullopt, stopped, "a stop", Which::AllButXterm);
   s.pty->WriteFromAnotherProgram("\r\n[1]+  Stopped                 morvel\r\n$ fg\r\nmorvel\r\n");
   const std::uint64_t snapshots = s.snapshots.Count();
-  s.pty->SendSignal(SIGTSTP);
   s.pty->SendSignal(SIGCONT);
-  ++stats_.stops;
-  AwaitRepaint(s, snapshots, "a stop and continue");
+  AwaitDrawing(s, snapshots, "a stop and continue");
   CheckAll(s, "a stop and continue");
 }
 
-void Soak::AwaitRepaint(Session& s, std::uint64_t snapshots, const char* after) {
-  // The program draws everything again, and a snapshot follows; only then
-  // can quiet mean that it is done.
+void Soak::AwaitDrawing(Session& s, std::uint64_t snapshots, const char* after) {
+  // The program draws, and a snapshot follows; only then can quiet mean
+  // that it is done.
   if (!s.pty->WaitFor([&] { return s.snapshots.Count() > snapshots; }, kSettleDeadline)) {
-    throw Failure(std::string("nothing was drawn again after ") + after);
+    throw SessionOver("the program answers", std::string("nothing was drawn after ") + after);
   }
   Settle(s);
 }
@@ -470,71 +513,74 @@ void Soak::CheckStillAnswering(Session& s) {
   Send(s, "\x1b[A");
   if (!s.pty->WaitFor([&] { return s.snapshots.Count() > snapshots && s.pty->Bells() > bells; },
                       kSettleDeadline)) {
-    throw Failure("no answer to a key: no new screen update or no beep");
+    throw SessionOver("the program answers", "no answer to a key: no new screen update or no beep");
   }
   Settle(s);
   CheckAll(s, "a key that beeps");
 }
 
-// The question being asked, from the model once the answer line has started:
-// the last "(%)" or "(Y/N)" before the cursor.
-// After "Redo from start" on a tiny screen the question may have scrolled
-// away; it is then still the one before.
-Question Soak::AwaitQuestion(Session& s, std::optional<Question> previous) {
-  std::optional<Question> found;
+void Soak::Answer(Session& s) {
+  const AnswerKeys keys = streams_.Answer(conversation_->question());
+  KeyStreams::TypedKeys ahead;
+  if (streams_.Chance(30)) ahead = streams_.TypedAhead();
+  const std::uint64_t snapshots = s.snapshots.Count();
   const auto start = Clock::now();
-  // Until the answer has been taken and the next question drawn: the latest
-  // snapshot may still be the screen from before the Enter.
-  Settle(s);
-  const bool seen = s.pty->WaitFor(
-      [&] {
-        const std::optional<ModelSnapshot> m = s.snapshots.Latest();
-        if (!m) return false;
-        const std::string text = m->TextBeforeCursor();
-        const std::size_t again = text.rfind("(Y/N)");
-        const std::size_t rate = text.rfind("(%)");
-        if (again == std::string::npos && rate == std::string::npos) {
-          // "Redo from start" asks the same again; on a screen of two rows
-          // only the new "? " is left to see.
-          const bool redo = text.find("Redo from start") != std::string::npos ||
-                            (m->rows <= 2 && text.ends_with("? "));
-          if (previous && redo) found = previous;
-        } else if (rate == std::string::npos || (again != std::string::npos && again > rate)) {
-          found = Question::Again;
-        } else {
-          found = Question::Rate;
-        }
-        return found.has_value() && text.find("? ") != std::string::npos;
-      },
-      kAnswerDeadline);
-  if (!seen || !found) throw Failure("no question on the screen");
+  Send(s, keys.bytes + ahead.bytes);
+  conversation_->Answered(*keys.answer, s.pty->Columns(), ahead.characters);
+  AwaitDrawing(s, snapshots, "an answer");
   stats_.slowestAnswer =
       std::max(stats_.slowestAnswer, std::chrono::duration_cast<Millis>(Clock::now() - start));
-  return *found;
+  justAnswered_ = true;
+  CheckAll(s, "an answer");
+  justAnswered_ = false;
+  ++stats_.answers;
+}
+
+void Soak::PasteAtTheLimit(Session& s) {
+  const std::string paste = streams_.Paste();
+  const int bells = s.pty->Bells();
+  const std::uint64_t snapshots = s.snapshots.Count();
+  Send(s, "\x15" + paste);
+  conversation_->LineHoldsAtMost(kLongestLine);
+  AwaitDrawing(s, snapshots, "a paste");
+  CheckAll(s, "a paste");
+  const Conversation& c = *conversation_;
+  CheckSightsOnLibvterm(s,
+                        {{"a paste keeps its first characters",
+                          [&](const auto& shot) {
+                            return PasteKeptAsPrefix(shot, c, paste, s.pty->Bells() - bells);
+                          }}},
+                        "a paste");
+  ++stats_.pastes;
 }
 
 void Soak::CheckTerminalPutBack(Session& s, const e2e::ExitStatus& status) {
   const termios now = s.pty->TermiosNow();
   if (!e2e::SameTermios(s.pty->TermiosAtStart(), now)) {
-    throw Failure("termios not put back after " + status.Describe() + ": " +
-                  e2e::DescribeTermiosDifference(s.pty->TermiosAtStart(), now));
+    Fail(&s, "the terminal is put back",
+         "termios not put back after " + status.Describe() + ": " +
+             e2e::DescribeTermiosDifference(s.pty->TermiosAtStart(), now));
   }
-  if (!s.pty->CursorVisible()) throw Failure("cursor left hidden after " + status.Describe());
+  if (!s.pty->CursorVisible()) {
+    Fail(&s, "the terminal is put back", "cursor left hidden after " + status.Describe());
+  }
   if (!s.pty->CursorBlinking() || s.pty->Shape() != e2e::CursorShape::Block) {
-    throw Failure("cursor shape not put back after " + status.Describe());
+    Fail(&s, "the terminal is put back", "cursor shape not put back after " + status.Describe());
   }
 }
 
-void Soak::End(Session& s, Question question) {
+void Soak::End(Session& s) {
   // The ways a session ends, in turn; "n" and a fault need their question.
   enum Kind { Break, No, Fault, Terminate, HangUp };
   Kind kind = static_cast<Kind>(streams_.Below(5));
+  const Question question = conversation_->question();
   if (kind == No && question != Question::Again) kind = Break;
   if (kind == Fault && question != Question::Rate) kind = Break;
   static constexpr std::array<const char*, 5> kNames = {"break", "n", "fault", "SIGTERM",
                                                         "hang-up"};
   const char* name = kNames[kind];
   burstInSession_ = -1;
+  const std::string ending = std::string("the program ends by ") + name;
 
   std::optional<e2e::ExitStatus> status;
   // Texts may run over a row end on a narrow screen, wrapped in a word or
@@ -549,12 +595,18 @@ void Soak::End(Session& s, Question question) {
     return wrapped.find(text) != std::string::npos || moved.find(text) != std::string::npos;
   };
   auto hitAnyKey = [&](const char* report) {
-    if (!s.pty->WaitFor([&] { return shows(kHitAnyKey); }, kEndDeadline)) {
-      throw Failure(std::string("no \"Hit any key\" after ") + name);
+    // A window of a row or two may have no room for the whole text: the
+    // keys then go once the program is quiet.
+    const std::size_t room = static_cast<std::size_t>(TextRows(s.pty->Rows())) *
+                             static_cast<std::size_t>(s.pty->Columns());
+    if (room < std::string_view(kHitAnyKey).size() + 2) {
+      Settle(s);
+    } else if (!s.pty->WaitFor([&] { return shows(kHitAnyKey); }, kEndDeadline)) {
+      throw SessionOver(ending, std::string("no \"Hit any key\" after ") + name);
     }
     // On the smallest screen the report may have scrolled away already.
     if (s.pty->Rows() >= 10 && !shows(report)) {
-      throw Failure(std::string("no \"") + report + "\" after " + name);
+      Fail(&s, ending, std::string("no \"") + report + "\" after " + name);
     }
     for (int attempt = 0; attempt < 40 && !status; ++attempt) {
       Send(s, "k");
@@ -581,17 +633,19 @@ void Soak::End(Session& s, Question question) {
       status = s.pty->WaitExit(kEndDeadline);
       break;
     case HangUp: {
-      const auto before = ProcessCpuTime(s.pty->Pid());
+      // The job shell's status counts the program's time with its own.
+      const auto before = ProcessCpuTime(s.program);
       s.pty->HangUp();
       status = s.pty->WaitExit(kHangUpDeadline);
       if (status && before && status->CpuTime() - *before > kHangUpCpu) {
-        throw Failure("the hang-up cost " + std::to_string((status->CpuTime() - *before).count()) +
-                      " us of CPU");
+        Fail(&s, "a hang-up costs little",
+             "the hang-up cost " + std::to_string((status->CpuTime() - *before).count()) +
+                 " us of CPU");
       }
       break;
     }
   }
-  if (!status) throw Failure(std::string("did not end after ") + name);
+  if (!status) throw SessionOver(ending, std::string("it did not end after ") + name);
   const bool expected = [&] {
     switch (kind) {
       case Break:
@@ -606,9 +660,48 @@ void Soak::End(Session& s, Question question) {
     }
     return false;
   }();
-  if (!expected) throw Failure(std::string("ended by ") + name + " with " + status->Describe());
-  if (kind != HangUp) CheckTerminalPutBack(s, *status);
+  if (!expected) Fail(&s, ending, std::string("ended by ") + name + " with " + status->Describe());
   ++stats_.endings[name];
+  if (kind == HangUp) return;  // the terminal has gone
+  CheckTerminalPutBack(s, *status);
+  // The shell writes next: where the program ended with a line end, from
+  // the cursor on; in any case never onto the label row's remains.
+  const bool lineEnded = kind != Terminate;
+  const std::vector<NamedSight> ended = {
+      {"the label row is gone after the end",
+       [lineEnded](const auto& shot) { return LabelRowGone(shot, lineEnded); }}};
+  CheckSightsOnLibvterm(s, ended, name);
+  CheckEmulators(s, std::nullopt, ended, name, Which::All);
+}
+
+void Soak::RunBursts(Session& s) {
+  const long bursts = 15 + static_cast<long>(streams_.Below(30));
+  for (burstInSession_ = 1; burstInSession_ <= bursts && BudgetLeft(); ++burstInSession_) {
+    const Burst burst = streams_.NextBurst();
+    // Now and then the window is dragged while the keys come.
+    const std::size_t dragAt =
+        streams_.Chance(8) ? streams_.Below(burst.writes.size()) : burst.writes.size();
+    for (std::size_t i = 0; i < burst.writes.size(); ++i) {
+      Send(s, burst.writes[i]);
+      if (i == dragAt) {
+        const int rows = s.pty->Rows() + (streams_.Chance(50) ? 1 : -1);
+        ResizeTerminal(s, {std::max(rows, 2), s.pty->Columns()});
+      }
+      if (burst.pausesMs[i] > 0) std::this_thread::sleep_for(Millis(burst.pausesMs[i]));
+    }
+    conversation_->LineEditedBlindly();
+    Settle(s);
+    CheckAll(s, "a burst");
+    CheckStillAnswering(s);
+    if (streams_.Chance(15)) ResizeWindow(s);
+    if (streams_.Chance(6)) StopAndContinue(s);
+    if (streams_.Chance(5)) PasteAtTheLimit(s);
+    if (streams_.Chance(35)) Answer(s);
+    ++stats_.bursts;
+    ++stats_.burstsBySize[SizeName(size_.rows, size_.columns)];
+  }
+  // xterm, whose capture costs most, once a session, before its end.
+  CheckEmulators(s, s.snapshots.Latest(), StandingSights(), "the last burst", Which::XtermOnly);
 }
 
 void Soak::RunSession(Size size, const std::string& term) {
@@ -617,6 +710,7 @@ void Soak::RunSession(Size size, const std::string& term) {
   burstInSession_ = 0;
   sent_.clear();
   unchecked_.clear();
+  ++stats_.sessions;
   try {
     honouring_ = emulators::EmulatorsHonouring(term);
     std::erase_if(honouring_, [](emulators::EmulatorKind kind) {
@@ -625,12 +719,15 @@ void Soak::RunSession(Size size, const std::string& term) {
                  LiveEmulators::kKinds.end();
     });
   } catch (const emulators::EmulatorError& error) {
-    throw Failure(error.what());
+    Fail(nullptr, "the harness knows the TERM", error.what());
+    return;
   }
+  live_.NewProgram(Home());
   Session s;
+  current_ = &s;
   e2e::SessionOptions options;
-  options.program = options_.probe;
-  options.arguments = {"--snapshots"};
+  options.program = options_.jobShell;
+  options.arguments = {options_.probe, "--snapshots"};
   options.rows = size.rows;
   options.columns = size.columns;
   options.environment = {{"TERM", term}};
@@ -638,117 +735,67 @@ void Soak::RunSession(Size size, const std::string& term) {
   s.pty = std::make_unique<e2e::PtySession>(std::move(options));
   s.snapshots.Start();
   s.pty->KeepTranscript(true);
-  ++stats_.sessions;
+  conversation_.emplace(size.columns);
+  justAnswered_ = false;
 
   try {
-    Question question = AwaitQuestion(s, std::nullopt);
+    if (!s.pty->WaitFor([&] { return OnlyChild(s.pty->Pid()).has_value(); }, kAnswerDeadline)) {
+      throw SessionOver("the program runs", "the job shell started no program");
+    }
+    s.program = *OnlyChild(s.pty->Pid());
+    AwaitDrawing(s, 0, "the start");
     CheckAll(s, "the start");
-    const long bursts = 15 + static_cast<long>(streams_.Below(30));
-    for (burstInSession_ = 1; burstInSession_ <= bursts && BudgetLeft(); ++burstInSession_) {
-      const Burst burst = streams_.NextBurst();
-      // Now and then the window is dragged while the keys come.
-      const std::size_t dragAt =
-          streams_.Chance(8) ? streams_.Below(burst.writes.size()) : burst.writes.size();
-      for (std::size_t i = 0; i < burst.writes.size(); ++i) {
-        Send(s, burst.writes[i]);
-        if (i == dragAt) {
-          const int rows = s.pty->Rows() + (streams_.Chance(50) ? 1 : -1);
-          const LiveEmulators::Size to{std::max(rows, 2), s.pty->Columns()};
-          TakeOutput(s);
-          s.pty->Resize(to.first, to.second);
-          live_.Resize(Home(), to);
-          ++stats_.resizes;
-        }
-        if (burst.pausesMs[i] > 0) std::this_thread::sleep_for(Millis(burst.pausesMs[i]));
-      }
-      Settle(s);
-      CheckAll(s, "a burst");
-      CheckStillAnswering(s);
-      if (streams_.Chance(15)) ResizeWindow(s);
-      if (streams_.Chance(6)) StopAndContinue(s);
-      if (streams_.Chance(35)) {
-        std::string answer = streams_.Answer(question);
-        if (streams_.Chance(30)) answer += streams_.TypedAhead();
-        Send(s, answer);
-        question = AwaitQuestion(s, question);
-        CheckAll(s, "an answer");
-        ++stats_.answers;
-      }
-      ++stats_.bursts;
-      ++stats_.burstsBySize[std::to_string(size.columns) + "x" + std::to_string(size.rows)];
-    }
-    // xterm, whose capture costs most, once a session, before its end.
-    if (auto model = s.snapshots.Latest()) {
-      TakeOutput(s);
-      CompareEmulators(*model, true, "the last burst");
-    }
-    End(s, question);
+    RunBursts(s);
+    End(s);
     stats_.snapshots += s.snapshots.Count();
-    // The next program of this size starts in a window of this size.
-    TakeOutput(s);
-    live_.Resize(Home(), Home());
     // The terminals see the program's end as well, and the next program
-    // starts on what it left.
+    // starts on what it left, in a window of this size.
     TakeOutput(s);
-    unchecked_.clear();
-  } catch (const Failure& failure) {
-    std::ostringstream report;
-    report << "soak FAILED: " << failure.what() << "\n"
-           << "  seed " << options_.seed << ", size " << size.columns << "x" << size.rows
-           << ", TERM=" << term << ", session " << stats_.sessions << ", burst "
-           << (burstInSession_ < 0 ? std::string("(ending)") : std::to_string(burstInSession_))
-           << " of the session, " << stats_.bursts << " bursts before it\n";
-    if (!sent_.empty()) report << "  last bytes sent: " << Escaped(sent_.back()) << "\n";
-    const std::string logName = "soak-failure-" + std::to_string(options_.seed) + ".log";
-    std::ofstream log(logName);
-    for (const std::string& write : sent_) log << Escaped(write) << "\n";
-    report << "  every write of this session, one per line: " << logName << "\n"
-           << "  replay: morvel_soak --seed " << options_.seed << "\n"
-           << Context(s);
-    throw Failure(report.str());
+    ReportHarness(live_.Resize(Home(), Home()));
+    TakeOutput(s);
+  } catch (const SessionOver& over) {
+    Fail(&s, over.check, over.what());
+    // Whatever state the program left them in, the next one does not start
+    // on it.
+    live_.LeaveOutAll(Home());
   }
+  unchecked_.clear();
+  current_ = nullptr;
 }
 
 int Soak::Run() {
   std::cout << "soak: seed " << options_.seed << std::endl;
-  try {
-    for (std::size_t i = 0; BudgetLeft(); ++i) {
-      RunSession(kSizes[i / kTerms.size() % kSizes.size()], kTerms[i % kTerms.size()]);
-    }
-  } catch (const Failure& failure) {
-    std::cout << failure.what() << std::flush;
-    return 1;
+  for (std::size_t i = 0; BudgetLeft(); ++i) {
+    RunSession(kSizes[i / kTerms.size() % kSizes.size()], kTerms[i % kTerms.size()]);
   }
   const std::chrono::duration<double> ran = Clock::now() - started_;
   std::cout << "soak: " << stats_.bursts << " bursts, " << stats_.answers << " answers, "
-            << stats_.sessions << " sessions in " << static_cast<long>(ran.count()) << " s; "
-            << stats_.bytesSent << " bytes typed, " << stats_.bytesDrawn << " bytes drawn, "
-            << stats_.snapshots << " model snapshots, " << stats_.comparisons
-            << " screen comparisons; slowest question " << stats_.slowestAnswer.count()
-            << " ms\n  bursts by size:";
+            << stats_.pastes << " pastes, " << stats_.sessions << " sessions in "
+            << static_cast<long>(ran.count()) << " s; " << stats_.bytesSent << " bytes typed, "
+            << stats_.bytesDrawn << " bytes drawn, " << stats_.snapshots << " model snapshots; "
+            << "slowest answer " << stats_.slowestAnswer.count() << " ms\n  bursts by size:";
   for (const auto& [size, count] : stats_.burstsBySize) std::cout << " " << size << " " << count;
   std::cout << "\n  resizes " << stats_.resizes << ", stops " << stats_.stops;
   std::cout << "\n  endings:";
   for (const auto& [name, count] : stats_.endings) std::cout << " " << name << " " << count;
-  long passed = stats_.comparisons;
-  long failed = 0;
   std::cout << "\n  screens compared with the model: libvterm " << stats_.comparisons;
-  for (const auto& [kind, tally] : stats_.emulators) {
-    std::cout << ", " << emulators::EmulatorName(kind) << " " << tally.comparisons;
-    if (tally.disagreements > 0) std::cout << " (" << tally.disagreements << " part from it)";
-    passed += tally.comparisons - tally.disagreements;
-    failed += tally.disagreements;
+  for (const auto& [kind, count] : stats_.emulatorComparisons) {
+    std::cout << ", " << emulators::EmulatorName(kind) << " " << count;
   }
-  std::cout << "\n";
-  for (const auto& [kind, tally] : stats_.emulators) {
-    if (!tally.first.empty()) std::cout << "soak FAILED: " << tally.first;
+  std::cout << "\n  what the user sees, on libvterm's screens (looked at, with the rows for it):";
+  for (const auto& [name, tally] : stats_.sights) {
+    std::cout << "\n    " << name << " " << tally.looked << ", " << tally.applied;
   }
-  std::cout << "soak: " << passed << " passed, " << failed << " failed" << std::endl;
+  const long failed = failures_.Total();
+  failures_.Summary(std::cout);
+  std::cout << "\nsoak: " << (failed == 0 ? "passed" : "FAILED") << ", " << failed << " failures"
+            << std::endl;
   return failed == 0 ? 0 : 1;
 }
 
 [[noreturn]] void Usage() {
-  std::cerr << "usage: morvel_soak [--seed N] [--seconds S] [--bursts N] [--probe PATH]\n";
+  std::cerr << "usage: morvel_soak [--seed N] [--seconds S] [--bursts N] [--probe PATH]"
+               " [--job-shell PATH]\n";
   std::exit(2);
 }
 
@@ -756,6 +803,9 @@ Options ParseOptions(int argc, char** argv) {
   Options options;
 #ifdef MORVEL_PROBE_PATH
   options.probe = MORVEL_PROBE_PATH;
+#endif
+#ifdef MORVEL_JOB_SHELL_PATH
+  options.jobShell = MORVEL_JOB_SHELL_PATH;
 #endif
   bool seeded = false;
   for (int i = 1; i < argc; ++i) {
@@ -772,6 +822,8 @@ Options ParseOptions(int argc, char** argv) {
         options.bursts = std::stol(value);
       } else if (arg == "--probe") {
         options.probe = value;
+      } else if (arg == "--job-shell") {
+        options.jobShell = value;
       } else {
         Usage();
       }
@@ -781,7 +833,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (!seeded) options.seed = std::random_device{}() & 0xFFFFFFFFu;
   if (options.seconds <= 0 && options.bursts <= 0) options.bursts = 100;
-  if (options.probe.empty()) Usage();
+  if (options.probe.empty() || options.jobShell.empty()) Usage();
   return options;
 }
 
