@@ -422,7 +422,15 @@ void PtySession::SendSignal(int sig) {
   if (!status_) ::kill(pid_, sig);
 }
 
-void PtySession::WriteFromAnotherProgram(std::string_view bytes) { WriteAll(slave_, bytes); }
+void PtySession::WriteFromAnotherProgram(std::string_view bytes) {
+  {
+    // These bytes are on their way to the screen, even once the program has
+    // ended: a wait does not give up before they have come.
+    std::lock_guard lock(mutex_);
+    awaitedBytes_ = bytesReceived_ + bytes.size();
+  }
+  WriteAll(slave_, bytes);
+}
 
 void PtySession::Resize(int rows, int columns) {
   std::lock_guard lock(mutex_);
@@ -621,7 +629,10 @@ bool PtySession::WaitFor(const std::function<bool()>& condition, Millis deadline
     const auto now = Clock::now();
     // Once the program has ended and its last bytes are drawn, nothing will
     // change any more.
-    if (status_ && now - std::max(lastByte_, endedAt_) > Millis(100)) return condition();
+    if (status_ && bytesReceived_ >= awaitedBytes_ &&
+        now - std::max(lastByte_, endedAt_) > Millis(100)) {
+      return condition();
+    }
     if (now >= until) return false;
     changed_.wait_for(lock, Millis(10));
   }

@@ -233,6 +233,8 @@ class PtySession {
   struct Emulator;
   std::unique_ptr<Emulator> emulator_;
   std::size_t bytesReceived_ = 0;
+  // What bytesReceived_ reaches once another program's bytes have come.
+  std::size_t awaitedBytes_ = 0;
   std::size_t reads_ = 0;
   bool keepTranscript_ = false;
   std::string transcript_;
