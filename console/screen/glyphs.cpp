@@ -13,6 +13,8 @@ constexpr std::array<char32_t, 32> kControlPictures = {
 };
 
 constexpr char32_t kHouse = U'\u2302';
+// A soft hyphen takes no cell in some terminals: its visible form instead.
+constexpr std::uint8_t kSoftHyphen = 0xAD;
 constexpr char32_t kReplacement = U'\uFFFD';
 
 struct Encoded {
@@ -54,6 +56,7 @@ char32_t GlyphCodePoint(std::uint8_t byte) {
   if (byte < 127) return byte;
   if (byte == 127) return kHouse;
   if (byte < 160) return kReplacement;
+  if (byte == kSoftHyphen) return U'-';
   return byte;
 }
 

@@ -9,7 +9,9 @@
 //   127         the house sign
 //   128..159    U+FFFD, the replacement character: these are the C1 controls,
 //               which a terminal would act on if they were sent raw
-//   160..255    U+00A0..U+00FF, the Latin-1 characters the keyboard delivers
+//   160..255    U+00A0..U+00FF, the Latin-1 characters the keyboard delivers,
+//               but for the soft hyphen (173), which some terminals (kitty)
+//               draw in no cell at all: it shows as the hyphen it stands for
 
 #include <cstdint>
 #include <string>

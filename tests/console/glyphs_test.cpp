@@ -16,6 +16,8 @@ TEST(Glyphs, MapsEachRangeToItsPicture) {
       {13, U'\u266A'},  {27, U'\u2190'},   {31, U'\u25BC'},  {32, U' '},       {'A', U'A'},
       {126, U'~'},      {127, U'\u2302'},  {128, U'\uFFFD'}, {155, U'\uFFFD'}, {159, U'\uFFFD'},
       {160, U'\u00A0'}, {0xE9, U'\u00E9'}, {255, U'\u00FF'},
+      // kitty draws a soft hyphen in no cell: its visible form keeps the row.
+      {0xAD, U'-'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GlyphCodePoint(c.byte), c.shown) << "byte " << int{c.byte};
