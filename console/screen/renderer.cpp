@@ -348,7 +348,12 @@ void Renderer::Start() {
   out_ += caps_.plain;
   styleKnown_ = false;
   SetStyle(CellStyle::Text);
-  if (regionRows_ > 0) out_ += Expand(caps_.scrollRegion, 0, regionRows_ - 1);
+  // Over the text area, or the whole screen where it has none: a region set
+  // at an earlier size may still stand, as some terminals keep it through a
+  // resize (libvterm) and others do not.
+  if (!caps_.scrollRegion.empty() && rows_ >= 2) {
+    out_ += Expand(caps_.scrollRegion, 0, (regionRows_ > 0 ? regionRows_ : rows_) - 1);
+  }
   started_ = true;
   positionKnown_ = false;
   pending_ = wrapNext_ = false;
@@ -446,7 +451,7 @@ std::string Renderer::RestoreSequence() const {
     }
   }
   if (started_) {
-    if (regionRows_ > 0) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
+    if (!caps_.scrollRegion.empty() && rows_ >= 2) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
     out += controls_.address(row_, column_);
   }
   out += caps_.normalCursor;

@@ -448,6 +448,28 @@ TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {
   EXPECT_EQ(rig.view.At(4, 0), U'z');
 }
 
+// A screen too short for a scroll region after one that had it: the region
+// the terminal may still keep is taken away, or the text area's only row
+// would scroll under the next line.
+TEST(RendererResize, AShortScreenTakesAwayTheRegionOfTheSizeBefore) {
+  Rig rig(ScreenSize{6, 10});
+  rig.screen.Write("abc");
+  rig.Update();
+  for (const ScreenSize size : {ScreenSize{2, 10}, ScreenSize{1, 10}, ScreenSize{2, 10}}) {
+    rig.screen.Resize(size);
+    rig.renderer.Reset(size.rows, size.columns);
+    rig.view.Resize(size.rows, size.columns);
+    rig.Update();
+    rig.screen.ToggleLabelRow();
+    rig.screen.Write("0123456789x");
+    rig.Update();
+    ASSERT_TRUE(ShowsModel(rig.view, rig.screen)) << size.rows << " rows\n"
+                                                  << ::testing::PrintToString(rig.all);
+  }
+  rig.view.Feed(rig.renderer.RestoreSequence() + "\x1b[2;1Hz\n");
+  EXPECT_EQ(rig.view.At(0, 0), U'z') << "the shell's screen scrolls whole";
+}
+
 TEST(RendererRedraw, HidesTheCursorWhileManyRowsChange) {
   Rig rig(ScreenSize{6, 20});
   rig.screen.Write(Letters(50));

@@ -43,6 +43,13 @@ class VtermView {
   VtermView& operator=(const VtermView&) = delete;
 
   void Feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // The window resized, as a user drags it: libvterm keeps the scroll
+  // region it had where it still fits.
+  void Resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vt_, rows, columns);
+  }
 
   VTermScreenCell Cell(int row, int column) const {
     VTermScreenCell cell{};

@@ -79,13 +79,14 @@ std::vector<Screenshot> ReplayAll(const std::vector<EmulatorKind>& kinds, const 
   }
   // A terminal whose window cannot have a size the session had cannot show
   // the recording: no user of it sees that.
-  std::vector<std::pair<int, int>> sizes = {{session.Rows(), session.Columns()}};
-  for (const PtySession::ResizeMark& mark : session.Resizes()) {
-    sizes.emplace_back(mark.fromRows, mark.fromColumns);
-  }
+  const std::vector<PtySession::ResizeMark> resizes = session.Resizes();
+  const std::pair<int, int> first =
+      resizes.empty() ? std::pair{session.Rows(), session.Columns()}
+                      : std::pair{resizes.front().fromRows, resizes.front().fromColumns};
   std::erase_if(kinds, [&](EmulatorKind kind) {
-    return std::any_of(sizes.begin(), sizes.end(), [&](const auto& size) {
-      return !emulators::TakesSize(kind, size.first, size.second);
+    if (!emulators::TakesSize(kind, first.first, first.second)) return true;
+    return std::any_of(resizes.begin(), resizes.end(), [&](const PtySession::ResizeMark& mark) {
+      return !emulators::TakesResizeTo(kind, mark.rows, mark.columns);
     });
   });
   std::vector<Screenshot> shots;

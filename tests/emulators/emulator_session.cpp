@@ -49,6 +49,11 @@ bool TakesSize(EmulatorKind kind, int rows, int columns) {
   }
 }
 
+bool TakesResizeTo(EmulatorKind kind, int rows, int columns) {
+  if (kind == EmulatorKind::Kitty && rows < 2) return false;
+  return TakesSize(kind, rows, columns);
+}
+
 Screenshot AsShownBy(EmulatorKind kind, Screenshot shot) {
   if (kind != EmulatorKind::LinuxConsole) return shot;
   constexpr int kConsoleForeground = 7;

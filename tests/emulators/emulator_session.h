@@ -55,6 +55,10 @@ bool HasBackColourErase(EmulatorKind kind);
 // text 80x25 at most with an even number of columns; the others take any
 // size.
 bool TakesSize(EmulatorKind kind, int rows, int columns);
+// Whether a window of `kind` already open can be resized to that size: a
+// kitty window resized to a single row never takes it, although one can
+// open so.
+bool TakesResizeTo(EmulatorKind kind, int rows, int columns);
 
 // `shot` in the terms `kind` can show it in, for comparing with what it
 // shows: the Linux console has no default colours of its own apart from

@@ -50,7 +50,7 @@ std::vector<LiveEmulators::HarnessError> LiveEmulators::Resize(Size home, Size t
   std::vector<HarnessError> errors;
   for (emulators::EmulatorKind kind : kKinds) {
     // A window its users never have: it sits out the rest of this program.
-    if (!emulators::TakesSize(kind, to.first, to.second)) {
+    if (!emulators::TakesResizeTo(kind, to.first, to.second)) {
       live_[home][kind].leftOut = true;
       continue;
     }
