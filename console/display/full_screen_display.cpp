@@ -33,8 +33,10 @@ void FullScreenDisplay::ToggleLabelRow() { screen_.ToggleLabelRow(); }
 void FullScreenDisplay::Flush(int bells) {
   const std::string bytes = renderer_.Update(screen_, bells);
   if (bytes.empty()) return;
-  device_.WriteDisplay(bytes);
+  // How to undo the bytes is known before they go: a signal that ends the
+  // program while they are being written still puts everything back.
   device_.SetRestoreSequence(renderer_.RestoreSequence());
+  device_.WriteDisplay(bytes);
   if (observer_) observer_(screen_);
 }
 

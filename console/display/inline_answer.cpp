@@ -49,9 +49,10 @@ void InlineAnswer::Redraw(int columns, bool afterStop) {
 void InlineAnswer::Flush(Device& device, int bells) {
   for (; bells > 0; --bells) pending_ += caps_.bell;
   if (pending_.empty()) return;
+  // The undo is known before the bytes go (see FullScreenDisplay::Flush).
+  device.SetRestoreSequence(renderer_.RestoreSequence());
   device.WriteDisplay(pending_);
   pending_.clear();
-  device.SetRestoreSequence(renderer_.RestoreSequence());
 }
 
 }  // namespace morvel::console

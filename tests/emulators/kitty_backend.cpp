@@ -132,13 +132,7 @@ class KittyBackend : public Backend {
     agent_.Sync(agent::kSyncPlain, deadline);
     const std::string payload =
         "{\"kitten\":\"" + std::string(MORVEL_KITTY_KITTEN_PATH) + "\",\"args\":[],\"match\":null}";
-    Screenshot shot = ReadScreenDump(Remote("kitten", payload, deadline), "kitty");
-    if (shot.rows != rows_ || shot.columns != columns_) {
-      throw EmulatorError("kitty: the kitten read " + std::to_string(shot.columns) + "x" +
-                          std::to_string(shot.rows) + " cells, not " + std::to_string(columns_) +
-                          "x" + std::to_string(rows_));
-    }
-    return shot;
+    return ReadScreenDump(Remote("kitten", payload, deadline), "kitty", rows_, columns_);
   }
 
   void Resize(int rows, int columns, Deadline deadline) override {

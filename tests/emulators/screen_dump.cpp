@@ -72,4 +72,14 @@ Screenshot ReadScreenDump(std::string_view line, std::string_view emulator) {
   return shot;
 }
 
+Screenshot ReadScreenDump(std::string_view line, std::string_view emulator, int rows, int columns) {
+  Screenshot shot = ReadScreenDump(line, emulator);
+  if (shot.rows != rows || shot.columns != columns) {
+    throw EmulatorError(std::string(emulator) + ": the screen read has " +
+                        std::to_string(shot.columns) + "x" + std::to_string(shot.rows) +
+                        " cells, not " + std::to_string(columns) + "x" + std::to_string(rows));
+  }
+  return shot;
+}
+
 }  // namespace morvel::emulators

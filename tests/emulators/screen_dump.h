@@ -20,5 +20,7 @@ std::string WriteScreenDump(const Screenshot& shot);
 
 // Throws EmulatorError, naming `emulator`, when the line is not a whole dump.
 Screenshot ReadScreenDump(std::string_view line, std::string_view emulator);
+// The same, and the dump must be `rows` by `columns`: the size the window has.
+Screenshot ReadScreenDump(std::string_view line, std::string_view emulator, int rows, int columns);
 
 }  // namespace morvel::emulators

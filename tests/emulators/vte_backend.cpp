@@ -50,13 +50,7 @@ class VteBackend : public Backend {
 
   Screenshot Capture(Deadline deadline) override {
     agent_.Sync(agent::kSyncScreen, deadline);
-    Screenshot shot = ReadScreenDump(agent_.NextLine(deadline, "the screen"), "vte");
-    if (shot.rows != rows_ || shot.columns != columns_) {
-      throw EmulatorError("vte: the screen has " + std::to_string(shot.columns) + "x" +
-                          std::to_string(shot.rows) + " cells, not " + std::to_string(columns_) +
-                          "x" + std::to_string(rows_));
-    }
-    return shot;
+    return ReadScreenDump(agent_.NextLine(deadline, "the screen"), "vte", rows_, columns_);
   }
 
   void Resize(int rows, int columns, Deadline deadline) override {
