@@ -41,6 +41,13 @@ void Screen::Resize(ScreenSize size) {
   columns_ = clamped.columns;
   storedRows_ = std::max(rows_, 2);
   cells_.assign(CellCount(storedRows_, columns_), Cell{});
+  LayOut();
+  if (labelRow_) DrawLabelRow();
+}
+
+void Screen::LayOut() {
+  std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(Index(textRows(), 0)),
+            Cell{});
   row_ = 0;
   column_ = 0;
 
@@ -72,7 +79,6 @@ void Screen::Resize(ScreenSize size) {
     BeginAnswerLine();
     ShowAnswerLine(answer, cursor, shape_);
   }
-  if (labelRow_) DrawLabelRow();
 }
 
 void Screen::Clear() {
@@ -192,7 +198,17 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
       ScrollText(bottom - (text - 1));
       anchorRow_ -= bottom - (text - 1);
     }
-    if (anchorRow_ < 0) anchorRow_ = 0;
+    if (anchorRow_ < 0) {
+      // A taller version pushed the line's start, its question and what
+      // stood above, off the top: with room again, all of it comes back.
+      answerText_.assign(line);
+      answerCursor_ = cursor;
+      shape_ = shape;
+      const std::uint64_t scrolls = scrolls_;
+      LayOut();
+      scrolls_ = scrolls;  // the rows are written again, not scrolled
+      return;
+    }
   } else {
     // Taller than the text area: the window follows the cursor.
     const int cursorRow = anchorRow_ + cursorRows;

@@ -106,6 +106,9 @@ class Screen {
   // The stored row that screen row `r` shows.
   int Shown(int r) const { return rows_ == 1 && labelRow_ ? textRows() : r; }
   void EndEditing();
+  // The text area drawn again from the lines: the latest that fill it, then
+  // the line being written with its answer line.
+  void LayOut();
   // Text into the cells at the cursor, with the deferred wrap.
   void Put(std::string_view text);
   // Ends the line being written, and starts a new one.

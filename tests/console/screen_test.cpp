@@ -457,6 +457,20 @@ TEST(ScreenAnswerLine, EnterInsideALineTallerThanTheTextAreaShowsItsEnd) {
   EXPECT_EQ(s.cursorRow(), 1);
 }
 
+TEST(ScreenAnswerLine, ShrunkBackItsQuestionAndWhatStoodAboveComeBack) {
+  Screen s = Small();  // a text area of three rows of ten
+  s.Write("one");
+  s.LineEnd();
+  s.Write("Q? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine(std::string(45, 'x'), 45, CursorShape::Overwrite);  // five rows
+  EXPECT_EQ(Rows(s)[0], "xxxxxxxxxx");
+  s.ShowAnswerLine("y", 1, CursorShape::Overwrite);  // erased, then "y"
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{"one", "Q? y", "", ""}));
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorColumn(), 4);
+}
+
 TEST(ScreenOneRow, TheOnlyRowIsTheTextAreaAndTheLabelsStandInItsPlace) {
   Screen s(ScreenSize{1, 20});
   EXPECT_EQ(s.rows(), 1);

@@ -233,7 +233,9 @@ TEST(ScreenTruthStop, TheLabelRowLeavesWhileStoppedAndComesBack) {
   session->SendSignal(SIGTSTP);
   ASSERT_TRUE(session->WaitFor(
       [&] { return SameTermios(session->TermiosNow(), session->TermiosAtStart()); }));
-  EXPECT_EQ(session->Row(24), "") << session->Dump();
+  // The bytes that take it off go before the modes, but may still be on
+  // their way to the screen.
+  EXPECT_TRUE(session->WaitFor([&] { return session->Row(24).empty(); })) << session->Dump();
   session->SendSignal(SIGCONT);
   ASSERT_TRUE(session->WaitFor([&] { return session->Screen() == before; })) << session->Dump();
   ExpectEmulatorsAgree(*session);
