@@ -585,14 +585,19 @@ void Soak::End(Session& s) {
   std::optional<e2e::ExitStatus> status;
   // Texts may run over a row end on a narrow screen, wrapped in a word or
   // moved whole to the next row by the fit check.
+  // A piece the fit check moved keeps its own leading blank (" in "), or
+  // follows a word that had none after it ("line ").
   auto shows = [&](std::string_view text) {
     std::string wrapped;
     std::string moved;
+    std::string movedWithBlank;
     for (int r = 0; r < s.pty->Rows(); ++r) {
       wrapped += s.pty->RawRow(r);
-      moved += s.pty->Row(r) + " ";
+      moved += s.pty->Row(r);
+      movedWithBlank += s.pty->Row(r) + " ";
     }
-    return wrapped.find(text) != std::string::npos || moved.find(text) != std::string::npos;
+    return wrapped.find(text) != std::string::npos || moved.find(text) != std::string::npos ||
+           movedWithBlank.find(text) != std::string::npos;
   };
   auto hitAnyKey = [&](const char* report) {
     // A window of a row or two may have no room for the whole text: the
