@@ -46,6 +46,7 @@ void Screen::Resize(ScreenSize size) {
 }
 
 void Screen::LayOut() {
+  const std::uint64_t scrollsBefore = scrolls_;
   std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(Index(textRows(), 0)),
             Cell{});
   row_ = 0;
@@ -79,6 +80,9 @@ void Screen::LayOut() {
     BeginAnswerLine();
     ShowAnswerLine(answer, cursor, shape_);
   }
+  // Laid out so, the text area has no room to spare below the line unless
+  // everything since the clear fits: only a shorter line brings rows back.
+  pushedRows_ = scrolls_ != scrollsBefore;
 }
 
 void Screen::Clear() {
@@ -166,6 +170,7 @@ void Screen::BeginAnswerLine() {
   shownLength_ = 0;
   answerText_.clear();
   answerCursor_ = 0;
+  pushedRows_ = false;
   const auto prefix = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row_, 0));
   anchorPrefix_.assign(prefix, prefix + std::min(column_, columns_));
 }
@@ -197,10 +202,11 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
     if (bottom > text - 1) {
       ScrollText(bottom - (text - 1));
       anchorRow_ -= bottom - (text - 1);
+      pushedRows_ = true;
     }
-    if (anchorRow_ < 0) {
-      // A taller version pushed the line's start, its question and what
-      // stood above, off the top: with room again, all of it comes back.
+    if (anchorRow_ < 0 || (pushedRows_ && anchorRow_ + needed < text)) {
+      // A taller version pushed rows off the top, the line's own start and
+      // question among them, perhaps: with room again, they come back.
       answerText_.assign(line);
       answerCursor_ = cursor;
       shape_ = shape;
@@ -216,6 +222,7 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
       const int up = cursorRow - (text - 1);
       ScrollText(up);
       anchorRow_ -= up;
+      pushedRows_ = true;
     } else if (cursorRow < 0) {
       anchorRow_ -= cursorRow;
     }

@@ -152,6 +152,7 @@ class Screen {
   std::vector<Cell> anchorPrefix_;  // what stood left of the anchor
   std::string answerText_;          // the line as last shown, for a new layout
   std::size_t answerCursor_ = 0;
+  bool pushedRows_ = false;  // the line scrolled rows off the top as it grew
 };
 
 // The cells of the function-key label row for a screen `columns` wide: the

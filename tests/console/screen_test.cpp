@@ -105,22 +105,24 @@ TEST(ScreenAnswerLine, GrowsOverRowsScrollingAndKeepsTheRowsAbove) {
   EXPECT_EQ(RowText(s, 2), std::string(10, ' '));
   EXPECT_EQ(RowText(s, 1), "hijklmnopq");
 
-  // Shrinking blanks what the line no longer covers; the cursor follows.
+  // Shrinking blanks what the line no longer covers, and the row it pushed
+  // away comes back; the cursor follows.
   s.ShowAnswerLine("abc", 1, CursorShape::Insert);
-  EXPECT_EQ(RowText(s, 0), "Q? abc    ");
-  EXPECT_EQ(RowText(s, 1), std::string(10, ' '));
+  EXPECT_EQ(RowText(s, 0), "top       ");
+  EXPECT_EQ(RowText(s, 1), "Q? abc    ");
+  EXPECT_EQ(RowText(s, 2), std::string(10, ' '));
   EXPECT_EQ(s.cursorColumn(), 4);
   EXPECT_EQ(s.cursorShape(), CursorShape::Insert);
   {
     Screen broken = s;  // output that follows the line, as the break report does
     broken.Write("*Break*");
-    EXPECT_EQ(RowText(broken, 0), "Q? a*Break");
+    EXPECT_EQ(RowText(broken, 1), "Q? a*Break");
     EXPECT_EQ(broken.cursorShape(), CursorShape::Overwrite);
   }
 
-  // Enter: the row below the cursor's, and the normal shape again.
+  // Enter: the row below the line's, and the normal shape again.
   s.EndAnswerLine();
-  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorRow(), 2);
   EXPECT_EQ(s.cursorColumn(), 0);
   EXPECT_EQ(s.cursorShape(), CursorShape::Overwrite);
 }
@@ -469,6 +471,18 @@ TEST(ScreenAnswerLine, ShrunkBackItsQuestionAndWhatStoodAboveComeBack) {
   EXPECT_EQ(Rows(s), (std::vector<std::string>{"one", "Q? y", "", ""}));
   EXPECT_EQ(s.cursorRow(), 1);
   EXPECT_EQ(s.cursorColumn(), 4);
+}
+
+TEST(ScreenAnswerLine, RowsALineThatFitsPushedAwayComeBackWhenItShrinks) {
+  Screen s = Small();  // a text area of three rows of ten
+  s.Write("one");
+  s.LineEnd();
+  s.Write("Q? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine(std::string(27, 'x'), 26, CursorShape::Overwrite);  // three rows exactly
+  EXPECT_EQ(Rows(s)[0], "Q? xxxxxxx");
+  s.ShowAnswerLine("y", 1, CursorShape::Overwrite);
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{"one", "Q? y", "", ""}));
 }
 
 TEST(ScreenOneRow, TheOnlyRowIsTheTextAreaAndTheLabelsStandInItsPlace) {

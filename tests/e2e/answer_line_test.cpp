@@ -160,12 +160,14 @@ TEST(LongLine, WrapsOverRowsAndScrollsTheTextArea) {
   std::string backspaces;
   for (int i = 0; i < 70; ++i) backspaces += "<bs>";
   session->Burst(backspaces);
-  ASSERT_TRUE(session->WaitForCursor({22, 79})) << session->Dump();
+  // Back on one row, the row it pushed away comes back above it.
+  ASSERT_TRUE(session->WaitForCursor({23, 79})) << session->Dump();
   session->WaitQuiet(Millis(100));
-  EXPECT_EQ(session->Row(22), BillAnswerRow(line.substr(0, 30)));
-  EXPECT_EQ(session->Row(23), "") << session->Dump();
+  EXPECT_EQ(session->Row(23), BillAnswerRow(line.substr(0, 30)));
+  EXPECT_EQ(session->Row(22), "") << session->Dump();
+  EXPECT_EQ(session->Row(21), std::string(kAgainQuestion) + "y") << session->Dump();
 
-  // Enter goes to the row below the one the cursor is on.
+  // Enter goes to the row below the line.
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, Question(kBondQuestion, "4.95")));
   ExpectEmulatorsAgree(*session);
