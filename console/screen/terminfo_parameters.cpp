@@ -80,16 +80,16 @@ std::size_t SkipConditional(std::string_view s, std::size_t at, bool orElse) {
 
 // A printf conversion of a number, "%[[:]flags][width[.precision]]d" and the
 // like: the part between the '%' and the conversion, read from `at` into
-// `spec` after its '%'. The flags are '#', ' ', and '-' after a ':'; a '+'
+// `directive` after its '%'. The flags are '#', ' ', and '-' after a ':'; a '+'
 // is the addition even after a ':', as ncurses reads it.
 struct Format {
-  char spec[24] = "%";
+  char directive[24] = "%";
   std::size_t length = 1;
   std::size_t end = 0;
 
   bool Plain() const { return length == 1; }
   void Add(char c) {
-    if (length + 2 < sizeof spec) spec[length++] = c;
+    if (length + 2 < sizeof directive) directive[length++] = c;
   }
 };
 
@@ -227,9 +227,9 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
           out.Add(text, static_cast<std::size_t>(result.ptr - text));
           break;
         }
-        format.spec[format.length] = c;
-        format.spec[format.length + 1] = '\0';
-        const int n = std::snprintf(text, sizeof text, format.spec, stack.Pop());
+        format.directive[format.length] = c;
+        format.directive[format.length + 1] = '\0';
+        const int n = std::snprintf(text, sizeof text, format.directive, stack.Pop());
         if (n > 0) out.Add(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
         break;
       }
