@@ -1,10 +1,15 @@
 #include "live_emulators.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace morvel::soak {
 
-void LiveEmulators::NewProgram(Size home) {
+void LiveEmulators::NewProgram(Size home, std::vector<emulators::EmulatorKind> watching) {
+  std::erase_if(watching, [](emulators::EmulatorKind kind) {
+    return std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end();
+  });
+  watching_ = std::move(watching);
   for (auto& [kind, live] : live_[home]) {
     if (!live.leftOut) continue;
     live.session.reset();
@@ -21,6 +26,11 @@ void LiveEmulators::Use(emulators::EmulatorKind kind, Size home, std::vector<Har
                         Step step) {
   Live& live = live_[home][kind];
   if (live.leftOut) return;
+  // A window its users never have, such as a Linux console of 200 columns.
+  if (!live.session && !emulators::TakesSize(kind, home.first, home.second)) {
+    live.leftOut = true;
+    return;
+  }
   try {
     if (!live.session) {
       live.session = std::make_unique<emulators::EmulatorSession>(kind, home.first, home.second);
@@ -37,7 +47,7 @@ void LiveEmulators::Use(emulators::EmulatorKind kind, Size home, std::vector<Har
 std::vector<LiveEmulators::HarnessError> LiveEmulators::Feed(Size home, std::string_view bytes) {
   std::vector<HarnessError> errors;
   if (bytes.empty()) return errors;
-  for (emulators::EmulatorKind kind : kKinds) {
+  for (emulators::EmulatorKind kind : watching_) {
     Use(kind, home, errors, [&](Live& live) {
       live.session->Feed(bytes);
       live.fed.append(bytes);
@@ -48,7 +58,7 @@ std::vector<LiveEmulators::HarnessError> LiveEmulators::Feed(Size home, std::str
 
 std::vector<LiveEmulators::HarnessError> LiveEmulators::Resize(Size home, Size to) {
   std::vector<HarnessError> errors;
-  for (emulators::EmulatorKind kind : kKinds) {
+  for (emulators::EmulatorKind kind : watching_) {
     // A window its users never have: it sits out the rest of this program.
     if (!emulators::TakesResizeTo(kind, to.first, to.second)) {
       live_[home][kind].leftOut = true;

@@ -1,10 +1,11 @@
 #pragma once
 
 // Real terminals beside the soak's libvterm: for each screen size a session
-// starts at (its home size) one session of every emulator in kKinds, started
-// when the size is first used and kept for the whole soak, fed the program's
-// bytes as they come, the way a terminal would see one program after
-// another, and resized with the program's terminal.
+// starts at (its home size) one session of every emulator in kKinds that
+// takes that size, started when the size is first used and kept for the
+// whole soak, fed the bytes of each program whose TERM its users have, as
+// they come, the way a terminal would see one program after another, and
+// resized with the program's terminal.
 //
 // An emulator that fails (does not start, does not answer, crashes) is a
 // harness error: it is handed back to the caller to report, and that
@@ -28,9 +29,10 @@ namespace morvel::soak {
 class LiveEmulators {
  public:
   // Every real terminal the soak holds the program to, beside libvterm.
-  static constexpr std::array<emulators::EmulatorKind, 5> kKinds = {
+  static constexpr std::array<emulators::EmulatorKind, 6> kKinds = {
       emulators::EmulatorKind::Tmux, emulators::EmulatorKind::Screen,
-      emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte, emulators::EmulatorKind::Kitty};
+      emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte,
+      emulators::EmulatorKind::Kitty, emulators::EmulatorKind::LinuxConsole};
 
   using Size = std::pair<int, int>;  // rows, columns
 
@@ -39,16 +41,17 @@ class LiveEmulators {
     std::string what;
   };
 
-  // A new program starts in the windows of that home size: emulators left
-  // out start afresh.
-  void NewProgram(Size home);
+  // A new program starts in the windows of that home size, shown by the
+  // emulators in `watching` (those its TERM is for): emulators left out
+  // start afresh, and the others sit this program out where they are.
+  void NewProgram(Size home, std::vector<emulators::EmulatorKind> watching);
   // Leaves out every emulator of that home size, until the next program:
   // a program given up on may leave them in any state.
   void LeaveOutAll(Size home);
 
-  // Every emulator of that home size gets the bytes.
+  // Every watching emulator of that home size gets the bytes.
   std::vector<HarnessError> Feed(Size home, std::string_view bytes);
-  // The emulators of that home size take the window size `to`; one whose
+  // The watching emulators of that home size take the window size `to`; one whose
   // windows cannot have it is left out until the next program.
   std::vector<HarnessError> Resize(Size home, Size to);
   // What `kind` of that home size shows; nothing when it is left out, or
@@ -75,6 +78,7 @@ class LiveEmulators {
   const Live* Find(emulators::EmulatorKind kind, Size home) const;
 
   std::map<Size, std::map<emulators::EmulatorKind, Live>> live_;
+  std::vector<emulators::EmulatorKind> watching_;
 };
 
 }  // namespace morvel::soak

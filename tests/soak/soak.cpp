@@ -7,10 +7,12 @@
 // terminal is quiet, it checks
 //   (a) the terminal, as libvterm draws it, equals the program's latest
 //       screen model: every cell, its colours, the cursor and its shape;
-//       and so do a live tmux, VTE, kitty and GNU screen fed the same bytes
-//       (screen only under the TERM without background colour erase, which
-//       it lacks, VTE and kitty only under xterm-256color, their users'
-//       TERM), and a live xterm at the end of each session;
+//       and so do a live tmux, VTE, kitty, GNU screen and Linux console fed
+//       the same bytes (screen only under the TERMs without background
+//       colour erase, which it lacks, VTE and kitty only under
+//       xterm-256color and the Linux console only under linux, their users'
+//       TERMs, and the Linux console at the sizes its text mode has), and a
+//       live xterm at the end of each session;
 //   (b) the bytes the program sent hold no control byte or sequence outside
 //       the renderer's vocabulary, so nothing typed reached the terminal raw;
 //   (c) the program still answers: a key that only beeps is drawn;
@@ -83,9 +85,9 @@ struct Size {
 constexpr std::array<Size, 5> kSizes = {{{5, 20}, {10, 40}, {25, 80}, {43, 132}, {60, 200}}};
 // Each size under each, in turn: one whose terminfo does not claim
 // background colour erase, whose sessions every emulator can be held to (so
-// it comes first, for short soaks), and one whose does, which the program may
-// then rely on and GNU screen cannot show.
-const std::array<std::string, 2> kTerms = {"screen-256color", "xterm-256color"};
+// it comes first, for short soaks), one whose does, which the program may
+// then rely on and GNU screen cannot show, and the Linux console's own.
+const std::array<std::string, 3> kTerms = {"screen-256color", "xterm-256color", "linux"};
 
 // The terminal is taken as settled once nothing has come for this long:
 // longer than the program's Esc timeout, so that no sequence is still held.
@@ -432,8 +434,11 @@ void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
     if (!model) continue;
     // A disagreement is a failure the soak goes on after.
     ++stats_.emulatorComparisons[kind];
+    // Both in the terms that terminal can show, such as the Linux console's
+    // colours for the defaults and reverse video.
     const std::string diff =
-        emulators::Diff(emulators::ScreenshotOfModel(*model), *shown, "model", name);
+        emulators::Diff(emulators::AsShownBy(kind, emulators::ScreenshotOfModel(*model)),
+                        emulators::AsShownBy(kind, *shown), "model", name);
     if (diff.empty()) continue;
     const std::string check = "the terminal shows the model";
     std::ostringstream report;
@@ -460,10 +465,13 @@ void Soak::ResizeWindow(Session& s) {
   LiveEmulators::Size to = Home();
   if (streams_.Chance(70)) {
     // Now and then a window of one, two or three rows, where a text area of
-    // no row or one is drawn.
+    // no row or one is drawn. The Linux console's users have the sizes of
+    // its text modes: up to 80x25, with an even number of columns.
+    const bool console = term_ == "linux";
     const int rows = streams_.Chance(10) ? 1 + static_cast<int>(streams_.Below(3))
-                                         : 2 + static_cast<int>(streams_.Below(59));
-    to = {rows, 10 + static_cast<int>(streams_.Below(191))};
+                                         : 2 + static_cast<int>(streams_.Below(console ? 24 : 59));
+    to = {rows, console ? 10 + 2 * static_cast<int>(streams_.Below(36))
+                        : 10 + static_cast<int>(streams_.Below(191))};
   }
   // The same size again is no resize: the program is not told.
   if (to.first == s.pty->Rows() && to.second == s.pty->Columns()) return;
@@ -727,7 +735,7 @@ void Soak::RunSession(Size size, const std::string& term) {
     Fail(nullptr, "the harness knows the TERM", error.what());
     return;
   }
-  live_.NewProgram(Home());
+  live_.NewProgram(Home(), honouring_);
   Session s;
   current_ = &s;
   e2e::SessionOptions options;
