@@ -6,7 +6,8 @@
 // expected is worked out here from the answers and the dialogue's texts:
 // the lines written, in order, and how a terminal of that kind shows them
 // (a text area of all rows but the last on the full screen, every row on a
-// teletype). The report's figures come from the models' formulas.
+// teletype). The report's figures come from the models' formulas. On the
+// full screen, the real terminals of that TERM must show the same.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "emulators_agree.h"
 #include "support/teletype.h"
 
 namespace morvel::e2e {
@@ -181,6 +183,9 @@ TEST_P(WholeDialogue, FromTheBannerToTheEnd) {
   if (c.fullScreen) {
     ExpectRows(s.Screen(), expected, s.Dump());
     EXPECT_EQ(s.Cursor(), cursor);
+    // And so do the real terminals of that TERM: the Linux console itself
+    // for linux.
+    ExpectEmulatorsAgree(s);
   } else {
     const std::string transcript = s.Transcript();
     EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << "an escape sent in line mode";
