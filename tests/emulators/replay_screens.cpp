@@ -1,4 +1,5 @@
 // replay_screens ROWS COLUMNS (FILE | --text BYTES) [--emulator NAME]...
+//                [--resizes 'to COLSxROWS at byte N; ...']
 //
 // Replays the bytes of FILE ("-" for standard input), or BYTES written with
 // backslash escapes (\e \r \n \t \a \b \\ \xHH \NNN), into each emulator
@@ -8,7 +9,11 @@
 // each differs from the first one. For probing what terminals share:
 //
 //   replay_screens 3 12 --text '\e[2J\e[Habcdefghij\e[1;3H\e[7@'
+//
+// --resizes takes the window sizes a soak failure lists, in its words: each
+// emulator takes that size once it has been fed the first N bytes.
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -25,6 +30,7 @@ namespace {
 [[noreturn]] void Usage(const std::string& why) {
   std::cerr << "replay_screens: " << why << "\n"
             << "usage: replay_screens ROWS COLUMNS (FILE | --text BYTES) [--emulator NAME]...\n"
+            << "                      [--resizes 'to COLSxROWS at byte N; ...']\n"
             << "  NAME: libvterm, tmux, screen, xterm, vte, kitty, linux-console (all of them\n"
             << "  when none is named)\n";
   std::exit(2);
@@ -86,6 +92,47 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+struct Resize {
+  std::size_t atByte;
+  int rows;
+  int columns;
+};
+
+// "to 132x44 at byte 6301; to 188x24 at byte 33562;"
+std::vector<Resize> ParseResizes(const std::string& text) {
+  std::vector<Resize> resizes;
+  std::istringstream in(text);
+  std::string step;
+  while (std::getline(in, step, ';')) {
+    if (step.find_first_not_of(' ') == std::string::npos) continue;
+    Resize resize{};
+    char by = 0;
+    std::istringstream words(step);
+    std::string to, at, byte;
+    if (!(words >> to >> resize.columns >> by >> resize.rows >> at >> byte >> resize.atByte) ||
+        to != "to" || by != 'x' || at != "at" || byte != "byte" || resize.rows < 1 ||
+        resize.columns < 1 || (!resizes.empty() && resize.atByte < resizes.back().atByte)) {
+      Usage("--resizes: cannot read \"" + step + "\"");
+    }
+    resizes.push_back(resize);
+  }
+  return resizes;
+}
+
+Screenshot ReplayResized(EmulatorKind kind, int rows, int columns, std::string_view bytes,
+                         const std::vector<Resize>& resizes) {
+  EmulatorSession session(kind, rows, columns);
+  std::size_t fed = 0;
+  for (const Resize& resize : resizes) {
+    const std::size_t upTo = std::min(resize.atByte, bytes.size());
+    session.Feed(bytes.substr(fed, upTo - fed));
+    fed = upTo;
+    session.Resize(resize.rows, resize.columns);
+  }
+  session.Feed(bytes.substr(fed));
+  return session.Capture();
+}
+
 int Main(int argc, char** argv) {
   if (argc < 4) Usage("too few arguments");
   int rows = 0;
@@ -99,12 +146,15 @@ int Main(int argc, char** argv) {
   if (rows < 1 || columns < 1) Usage("ROWS and COLUMNS are at least 1");
   std::optional<std::string> bytes;
   std::vector<EmulatorKind> kinds;
+  std::vector<Resize> resizes;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--emulator" || arg == "--text") {
+    if (arg == "--emulator" || arg == "--text" || arg == "--resizes") {
       if (i + 1 == argc) Usage(arg + " needs a value");
       const std::string value = argv[++i];
-      if (arg == "--text") {
+      if (arg == "--resizes") {
+        resizes = ParseResizes(value);
+      } else if (arg == "--text") {
         bytes = Unescaped(value);
       } else if (auto kind = EmulatorNamed(value)) {
         kinds.push_back(*kind);
@@ -121,7 +171,9 @@ int Main(int argc, char** argv) {
   if (kinds.empty()) kinds.assign(kAllEmulators.begin(), kAllEmulators.end());
 
   std::vector<Screenshot> shots;
-  for (EmulatorKind kind : kinds) shots.push_back(Replay(kind, rows, columns, *bytes));
+  for (EmulatorKind kind : kinds) {
+    shots.push_back(ReplayResized(kind, rows, columns, *bytes, resizes));
+  }
   LookLegend legend;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     std::cout << "== " << EmulatorName(kinds[i]) << "\n" << Picture(shots[i], legend);

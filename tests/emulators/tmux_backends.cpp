@@ -266,26 +266,52 @@ class ScreenBackend : public Backend {
     KillSession(pane_);
   }
 
-  void Write(std::string_view bytes, Deadline deadline) override { agent_.Write(bytes, deadline); }
+  void Write(std::string_view bytes, Deadline deadline) override {
+    Telling([&] { agent_.Write(bytes, deadline); });
+  }
 
   Screenshot Capture(Deadline deadline) override {
-    // Screen has taken in every byte, then redraws from its own picture;
-    // a query answered only once it has (-Q) keeps the sync after the redraw.
-    agent_.Sync(agent::kSyncThroughScreen, deadline);
-    Screen({"-X", "redisplay"}, deadline);
-    Screen({"-Q", "number"}, deadline);
-    agent_.Sync(agent::kSyncThroughScreen, deadline);
-    return ToScreenshot(CapturePane(pane_, pane_, deadline), rows_, columns_, "screen");
+    return Telling([&] {
+      // Screen has taken in every byte, then redraws from its own picture;
+      // a query answered only once it has (-Q) keeps the sync after the
+      // redraw.
+      agent_.Sync(agent::kSyncThroughScreen, deadline);
+      Screen({"-X", "redisplay"}, deadline);
+      Screen({"-Q", "number"}, deadline);
+      agent_.Sync(agent::kSyncThroughScreen, deadline);
+      return ToScreenshot(CapturePane(pane_, pane_, deadline), rows_, columns_, "screen");
+    });
   }
 
   void Resize(int rows, int columns, Deadline deadline) override {
-    SizePane(rows, columns, deadline);
-    agent_.AwaitSize(rows, columns, deadline, Nudge(rows, columns, deadline));
+    Telling([&] {
+      SizePane(rows, columns, deadline);
+      agent_.AwaitSize(rows, columns, deadline, Nudge(rows, columns, deadline));
+    });
     rows_ = rows;
     columns_ = columns;
   }
 
  private:
+  // Runs `step`; when screen fails in it, the error also tells whether
+  // screen is still there, hung, or has gone (it has crashed on some
+  // resizes), which its own silence does not say.
+  template <typename Step>
+  auto Telling(Step step) -> decltype(step()) {
+    try {
+      return step();
+    } catch (const EmulatorError& error) {
+      std::string state;
+      try {
+        TmuxServer::Get().Run({"has-session", "-t", "=" + pane_}, After(Millis(2000)));
+        state = "screen's pane is still there";
+      } catch (const EmulatorError&) {
+        state = "screen's pane has gone: screen ended";
+      }
+      throw EmulatorError(std::string(error.what()) + " (" + state + ")");
+    }
+  }
+
   void SizePane(int rows, int columns, Deadline deadline) {
     TmuxServer::Get().Run(
         {"resize-window", "-t", pane_, "-x", std::to_string(columns), "-y", std::to_string(rows)},

@@ -53,9 +53,7 @@ void FailureLog::Record(const std::string& check, const std::string& what,
     std::ofstream(drawnName, std::ios::binary) << *place.drawn;
     report << "  what the program drew in it: " << drawnName << "; replay: replay_screens "
            << place.homeRows << " " << place.homeColumns << " " << drawnName;
-    if (!place.resizes.empty()) {
-      report << " (resized" << place.resizes << " which a replay does not do)";
-    }
+    if (!place.resizes.empty()) report << " --resizes '" << place.resizes.substr(1) << "'";
     report << "\n";
   }
   report << "  replay: morvel_soak --seed " << seed_ << "\n" << place.screen;

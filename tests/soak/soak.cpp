@@ -97,6 +97,9 @@ constexpr Millis kSnapshotQuiet{60};
 // run under the sanitizers. A deadline missed is a failure, never a wait.
 constexpr Millis kSettleDeadline{20000};
 constexpr Millis kAnswerDeadline{5000};
+// How long an answer is given to draw before the soak asks whether it left
+// the screen as it was.
+constexpr Millis kUnchangedScreenWait{1000};
 constexpr Millis kEndDeadline{10000};
 // How long a screen may take to be right once quiet.
 constexpr Millis kMatchGrace{1500};
@@ -217,6 +220,8 @@ class Soak {
   void CheckStillAnswering(Session& s);
   // Waits for the program to draw after `snapshots` and go quiet.
   void AwaitDrawing(Session& s, std::uint64_t snapshots, const char* after);
+  // The same after an answer, which may leave every cell as it was.
+  void AwaitAnswerRead(Session& s, std::uint64_t snapshots);
   void Answer(Session& s);
   void PasteAtTheLimit(Session& s);
   void End(Session& s);
@@ -280,9 +285,11 @@ void Soak::ReportHarness(const std::vector<LiveEmulators::HarnessError>& errors)
       const std::string bytesName =
           "soak-failure-" + std::to_string(options_.seed) + "-" + name + "-harness.log";
       std::ofstream(bytesName, std::ios::binary) << live_.Fed(error.kind, Home());
-      what += "\n  the bytes it was fed: " + bytesName;
+      what += "\n  the bytes it was fed: " + bytesName + "; replay: replay_screens " +
+              std::to_string(size_.rows) + " " + std::to_string(size_.columns) + " " + bytesName +
+              " --emulator " + name;
       if (const std::string resizes = live_.ResizesOf(error.kind, Home()); !resizes.empty()) {
-        what += ", resized" + resizes;
+        what += " --resizes '" + resizes.substr(1) + "'";
       }
     }
     Fail(current_, check,
@@ -453,7 +460,7 @@ void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
       report << "  the bytes it was fed: " << bytesName << "; replay: replay_screens " << size_.rows
              << " " << size_.columns << " " << bytesName;
       if (const std::string resizes = live_.ResizesOf(kind, Home()); !resizes.empty()) {
-        report << " (resized" << resizes << " which a replay at one size does not do)";
+        report << " --resizes '" << resizes.substr(1) << "'";
       }
       report << "\n";
     }
@@ -514,6 +521,23 @@ void Soak::AwaitDrawing(Session& s, std::uint64_t snapshots, const char* after) 
   Settle(s);
 }
 
+void Soak::AwaitAnswerRead(Session& s, std::uint64_t snapshots) {
+  if (s.pty->WaitFor([&] { return s.snapshots.Count() > snapshots; }, kUnchangedScreenWait)) {
+    Settle(s);
+    return;
+  }
+  // Then nothing is drawn, as in a window of one row where "Redo from start"
+  // scrolls away and the same "? " is asked again. A key that only beeps,
+  // read after the answer, shows that the answer was read.
+  const int bells = s.pty->Bells();
+  Send(s, "\x1b[A");
+  if (!s.pty->WaitFor([&] { return s.snapshots.Count() > snapshots && s.pty->Bells() > bells; },
+                      kSettleDeadline)) {
+    throw SessionOver("the program answers", "nothing was drawn after an answer, nor after Up");
+  }
+  Settle(s);
+}
+
 // (c): Up only beeps, on every answer line; its update is one more snapshot.
 void Soak::CheckStillAnswering(Session& s) {
   const std::uint64_t snapshots = s.snapshots.Count();
@@ -535,7 +559,7 @@ void Soak::Answer(Session& s) {
   const auto start = Clock::now();
   Send(s, keys.bytes + ahead.bytes);
   conversation_->Answered(*keys.answer, s.pty->Columns(), ahead.characters);
-  AwaitDrawing(s, snapshots, "an answer");
+  AwaitAnswerRead(s, snapshots);
   stats_.slowestAnswer =
       std::max(stats_.slowestAnswer, std::chrono::duration_cast<Millis>(Clock::now() - start));
   justAnswered_ = true;
