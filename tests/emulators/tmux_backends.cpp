@@ -215,9 +215,11 @@ class TmuxBackend : public Backend {
 
 // Screen's sockets and its configuration, shared by every screen session of
 // the process. The system's screenrc is not read (SYSSCREENRC), and ours
-// only turns off the opening message and lets one message follow another at
-// once (msgminwait), since each capture asks screen a question: everything
-// else, and all of its terminal emulation, is screen's own default.
+// only turns off the opening message, lets one message follow another at
+// once (msgminwait), since each capture asks screen a question, and ends
+// screen with its pane (autodetach off), where it would otherwise live on
+// detached after the session: everything else, and all of its terminal
+// emulation, is screen's own default.
 struct ScreenSetup {
   std::string program = RequireProgram("screen", "screen");
   std::string socketDirectory = Workspace::Get().Directory() + "/screen";
@@ -227,7 +229,7 @@ struct ScreenSetup {
   ScreenSetup() {
     ::mkdir(socketDirectory.c_str(), 0700);
     std::ofstream rc(config);
-    rc << "startup_message off\nmsgminwait 0\n";
+    rc << "startup_message off\nmsgminwait 0\nautodetach off\n";
     if (!rc) throw EmulatorError("cannot write " + config);
     environment = EnvironmentWith(
         {{"LC_ALL", "C.UTF-8"}, {"SCREENDIR", socketDirectory}, {"SYSSCREENRC", "/dev/null"}},
