@@ -43,7 +43,7 @@ bool TakesSize(EmulatorKind kind, int rows, int columns) {
     case EmulatorKind::Kitty:
       return columns >= 2;
     case EmulatorKind::LinuxConsole:
-      return rows <= 25 && columns <= 80 && columns % 2 == 0;
+      return rows <= kLinuxConsoleRows && columns <= kLinuxConsoleColumns && columns % 2 == 0;
     default:
       return true;
   }

@@ -55,6 +55,9 @@ bool HasBackColourErase(EmulatorKind kind);
 // text 80x25 at most with an even number of columns; the others take any
 // size.
 bool TakesSize(EmulatorKind kind, int rows, int columns);
+// The Linux console's largest window.
+inline constexpr int kLinuxConsoleRows = 25;
+inline constexpr int kLinuxConsoleColumns = 80;
 // Whether a window of `kind` already open can be resized to that size: a
 // kitty window resized to a single row never takes it, although one can
 // open so.

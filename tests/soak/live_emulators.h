@@ -30,7 +30,7 @@ class LiveEmulators {
  public:
   // Every real terminal the soak holds the program to, beside libvterm.
   static constexpr std::array<emulators::EmulatorKind, 6> kKinds = {
-      emulators::EmulatorKind::Tmux, emulators::EmulatorKind::Screen,
+      emulators::EmulatorKind::Tmux,  emulators::EmulatorKind::Screen,
       emulators::EmulatorKind::Xterm, emulators::EmulatorKind::Vte,
       emulators::EmulatorKind::Kitty, emulators::EmulatorKind::LinuxConsole};
 
@@ -45,6 +45,8 @@ class LiveEmulators {
   // emulators in `watching` (those its TERM is for): emulators left out
   // start afresh, and the others sit this program out where they are.
   void NewProgram(Size home, std::vector<emulators::EmulatorKind> watching);
+  // This program's emulators of kKinds, in the order given.
+  const std::vector<emulators::EmulatorKind>& Watching() const { return watching_; }
   // Leaves out every emulator of that home size, until the next program:
   // a program given up on may leave them in any state.
   void LeaveOutAll(Size home);

@@ -245,8 +245,6 @@ class Soak {
   bool justAnswered_ = false;
   // What the program sent that the vocabulary check has not seen yet.
   std::string unchecked_;
-  // The emulators whose behaviour the session's TERM claims.
-  std::vector<emulators::EmulatorKind> honouring_;
   FailureLog failures_;
   // For the failure report.
   Size size_{};
@@ -424,8 +422,7 @@ void Soak::CheckSightsOnLibvterm(Session& s, const std::vector<NamedSight>& sigh
 void Soak::CheckEmulators(Session& s, const std::optional<ModelSnapshot>& model,
                           const std::vector<NamedSight>& sights, const char* after, Which which) {
   TakeOutput(s);
-  for (emulators::EmulatorKind kind : honouring_) {
-    if (kind == emulators::EmulatorKind::Libvterm) continue;
+  for (emulators::EmulatorKind kind : live_.Watching()) {
     const bool xterm = kind == emulators::EmulatorKind::Xterm;
     if ((which == Which::AllButXterm && xterm) || (which == Which::XtermOnly && !xterm)) continue;
     std::vector<LiveEmulators::HarnessError> errors;
@@ -473,12 +470,15 @@ void Soak::ResizeWindow(Session& s) {
   if (streams_.Chance(70)) {
     // Now and then a window of one, two or three rows, where a text area of
     // no row or one is drawn. The Linux console's users have the sizes of
-    // its text modes: up to 80x25, with an even number of columns.
+    // its text modes, with an even number of columns.
     const bool console = term_ == "linux";
+    const int mostRows = console ? emulators::kLinuxConsoleRows : 60;
+    const int mostColumns = console ? emulators::kLinuxConsoleColumns : 200;
+    const int columnStep = console ? 2 : 1;
     const int rows = streams_.Chance(10) ? 1 + static_cast<int>(streams_.Below(3))
-                                         : 2 + static_cast<int>(streams_.Below(console ? 24 : 59));
-    to = {rows, console ? 10 + 2 * static_cast<int>(streams_.Below(36))
-                        : 10 + static_cast<int>(streams_.Below(191))};
+                                         : 2 + static_cast<int>(streams_.Below(mostRows - 1));
+    to = {rows,
+          10 + columnStep * static_cast<int>(streams_.Below((mostColumns - 10) / columnStep + 1))};
   }
   // The same size again is no resize: the program is not told.
   if (to.first == s.pty->Rows() && to.second == s.pty->Columns()) return;
@@ -749,17 +749,11 @@ void Soak::RunSession(Size size, const std::string& term) {
   unchecked_.clear();
   ++stats_.sessions;
   try {
-    honouring_ = emulators::EmulatorsHonouring(term);
-    std::erase_if(honouring_, [](emulators::EmulatorKind kind) {
-      return kind != emulators::EmulatorKind::Libvterm &&
-             std::find(LiveEmulators::kKinds.begin(), LiveEmulators::kKinds.end(), kind) ==
-                 LiveEmulators::kKinds.end();
-    });
+    live_.NewProgram(Home(), emulators::EmulatorsHonouring(term));
   } catch (const emulators::EmulatorError& error) {
     Fail(nullptr, "the harness knows the TERM", error.what());
     return;
   }
-  live_.NewProgram(Home(), honouring_);
   Session s;
   current_ = &s;
   e2e::SessionOptions options;
