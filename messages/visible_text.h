@@ -6,8 +6,8 @@
 // programs' messages go out through VisibleText, each as one line; the values
 // they quote are bounded by Shortened or Quoted as they are put in.
 //
-// The visible form is read back as C, Python and a shell's $'...' read
-// their escapes:
+// The visible form reads back as a shell's $'...' and Python's b'...' read their
+// escapes (C's names, and \x with two hexadecimal digits):
 //   \a \b \t \n \v \f \r  the controls of those names (7 to 13)
 //   \\                    a backslash, so that every escape is one
 //   \xHH                  any other control (0 to 31, 127), each byte of a
