@@ -223,7 +223,8 @@ Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns) {
   Chart chart;
   chart.rows = std::clamp(rows, kSmallestChartRows, kLargestChartRows);
   chart.columns = std::clamp(columns, kSmallestChartColumns, kLargestChartColumns);
-  chart.cells.assign(chart.Index(chart.rows, 0), ChartCell{});
+  chart.cells.assign(static_cast<std::size_t>(chart.rows) * static_cast<std::size_t>(chart.columns),
+                     ChartCell{});
   const int plotRows = chart.rows - kFrameRows;
   WriteTitle(chart);
   WritePercentAxis(chart, plotRows);
