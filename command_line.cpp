@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "messages/visible_text.h"
+
 namespace morvel {
 namespace {
 
@@ -18,9 +20,12 @@ std::string Help(std::string_view program) {
          "  --         end of options\n";
 }
 
+// The argument a refusal quotes may hold anything the shell can pass on: the
+// message shows it, as every message does, without a control.
 CommandLine Refused(std::string_view program, const std::string& why) {
   return {CommandLine::Action::Refuse,
-          std::string(program) + ": " + why + "\n" + UsageLine(program), kUsageStatus};
+          messages::VisibleText(std::string(program) + ": " + why) + "\n" + UsageLine(program),
+          kUsageStatus};
 }
 
 }  // namespace
@@ -39,10 +44,10 @@ CommandLine ParseCommandLine(std::string_view program,
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
     } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-      return Refused(program, "unknown option '" + std::string(argument) + "'");
+      return Refused(program, "unknown option " + messages::Quoted(argument));
     } else {
       // The program takes no operands.
-      return Refused(program, "unexpected argument '" + std::string(argument) + "'");
+      return Refused(program, "unexpected argument " + messages::Quoted(argument));
     }
   }
   return {};

@@ -221,9 +221,10 @@ int PlotRow(double percent, int plotRows) {
 
 Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns) {
   Chart chart;
-  chart.rows = std::max(rows, kSmallestChartRows);
-  chart.columns = std::max(columns, kSmallestChartColumns);
-  chart.cells.assign(static_cast<std::size_t>(chart.rows * chart.columns), ChartCell{});
+  chart.rows = std::clamp(rows, kSmallestChartRows, kLargestChartRows);
+  chart.columns = std::clamp(columns, kSmallestChartColumns, kLargestChartColumns);
+  chart.cells.assign(static_cast<std::size_t>(chart.rows) * static_cast<std::size_t>(chart.columns),
+                     ChartCell{});
   const int plotRows = chart.rows - kFrameRows;
   WriteTitle(chart);
   WritePercentAxis(chart, plotRows);

@@ -38,11 +38,11 @@ struct Chart {
   int columns = 0;
   std::vector<ChartCell> cells;  // row by row
 
-  const ChartCell& At(int row, int column) const {
-    return cells[static_cast<std::size_t>(row * columns + column)];
-  }
-  ChartCell& At(int row, int column) {
-    return cells[static_cast<std::size_t>(row * columns + column)];
+  const ChartCell& At(int row, int column) const { return cells[Index(row, column)]; }
+  ChartCell& At(int row, int column) { return cells[Index(row, column)]; }
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
+           static_cast<std::size_t>(column);
   }
   // The glyphs of a row, trailing blanks trimmed.
   std::string Text(int row) const;
@@ -51,11 +51,19 @@ struct Chart {
 // The smallest chart that still shows something of each part.
 inline constexpr int kSmallestChartRows = 9;
 inline constexpr int kSmallestChartColumns = 40;
+// The largest chart: a window beyond it gets a chart of this size at its top
+// left. A column shows a week at the most, and 4096 weeks are 78 years, more
+// than the three series have in common; a row is already a tenth of a percent
+// at 1024 rows, finer than anyone reads a chart. So the cells, and the bytes
+// that draw them, stay within a few tens of megabytes whatever size a
+// terminal or LINES and COLUMNS claim.
+inline constexpr int kLargestChartRows = 1024;
+inline constexpr int kLargestChartColumns = 4096;
 // Columns left of the plot: the percent label and the axis.
 inline constexpr int kLabelColumns = 5;
 
 // The chart of `weeks` (at least one, in order) in `rows` by `columns`
-// cells, at least the smallest size.
+// cells, at least the smallest size and at most the largest.
 Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns);
 
 // The plot row (from 0 at 100 % to `plotRows` - 1 at 0 %) for a percentage.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "messages/visible_text.h"
+
 #ifndef MORVEL_VERSION
 #error "MORVEL_VERSION: the package's version, from the build"
 #endif
@@ -52,10 +54,10 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         return Refused("option '" + name + "' needs a date (YYYY-MM-DD)");
       }
       const std::optional<Day> day = ParseIsoDate(value);
-      if (!day) return Refused("'" + value + "' is not a date (YYYY-MM-DD) for " + name);
+      if (!day) return Refused(messages::Quoted(value) + " is not a date (YYYY-MM-DD) for " + name);
       (name == "--from" ? options.from : options.to) = day;
     } else {
-      return Refused("unknown option '" + argument + "'");
+      return Refused("unknown option " + messages::Quoted(argument));
     }
   }
   if (files.size() != options.files.size()) {

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "messages/visible_text.h"
+
 namespace morvel::history {
 
 class InputError : public std::runtime_error {
@@ -20,11 +22,14 @@ class InputError : public std::runtime_error {
   std::size_t line() const { return line_; }
 
  private:
+  // A file's name is as the user gave it, of any length: shortened as every
+  // value a message shows, and shown unquoted, as a compiler names a file.
   static std::string Compose(const std::string& file, std::size_t line,
                              const std::string& message) {
     if (file.empty()) return message;
-    if (line == 0) return file + ": " + message;
-    return file + ":" + std::to_string(line) + ": " + message;
+    const std::string name = messages::Shortened(file);
+    if (line == 0) return name + ": " + message;
+    return name + ":" + std::to_string(line) + ": " + message;
   }
 
   std::string file_;

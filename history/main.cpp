@@ -5,6 +5,7 @@
 // 2 a usage error.
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 
 #include "console/screen/capabilities.h"
 #include "console/screen/picture.h"
+#include "console/terminal/window_size.h"
 #include "fault/fault.h"
 #include "history/chart_layout.h"
 #include "history/command_line.h"
@@ -24,6 +26,7 @@
 #include "history/model_table.h"
 #include "history/rate_series.h"
 #include "history/weekly_averages.h"
+#include "messages/visible_text.h"
 
 namespace {
 
@@ -40,14 +43,20 @@ constexpr int kRed = 1;
 constexpr int kGreen = 2;
 constexpr int kYellow = 3;
 
+// Every message goes out through this: what came from outside (a file's
+// name, a line of it, an argument, TERM) shows no control to the terminal.
+void SayError(const std::string& error) {
+  std::cerr << morvel::messages::VisibleText(std::string(kProgram) + ": " + error) << "\n";
+}
+
 int UsageError(const std::string& error) {
-  std::cerr << kProgram << ": " << error << "\n"
-            << UsageLine() << "Try '" << kProgram << " --help' for more information.\n";
+  SayError(error);
+  std::cerr << UsageLine() << "Try '" << kProgram << " --help' for more information.\n";
   return kUsage;
 }
 
 int Failure(const std::string& error) {
-  std::cerr << kProgram << ": " << error << "\n";
+  SayError(error);
   return kFailure;
 }
 
@@ -93,29 +102,44 @@ struct ChartTerminal {
   bool colours = false;
 };
 
-int NumberFromEnvironment(const char* name) {
+std::string_view Variable(const char* name) {
   const char* value = std::getenv(name);
-  return value != nullptr ? std::atoi(value) : 0;
+  return value != nullptr ? std::string_view(value) : std::string_view();
+}
+
+// What standard output is, when it is not a terminal, in the words of
+// someone who sent it there.
+std::string StandardOutputKind() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) return "closed";
+  if (S_ISFIFO(status.st_mode)) return "a pipe";
+  if (S_ISREG(status.st_mode)) return "a file";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  return "a device that is not a terminal";
 }
 
 // The terminal for --plot, or the reason there is none to draw on.
 std::string FindChartTerminal(ChartTerminal& terminal) {
-  if (isatty(STDOUT_FILENO) != 1) return "--plot draws on a terminal; standard output is none";
-  const char* type = std::getenv("TERM");
-  terminal.caps = morvel::console::TerminalCapabilities::Load(type != nullptr ? type : "");
+  if (isatty(STDOUT_FILENO) != 1) {
+    return "--plot draws the chart on a terminal, but standard output is " + StandardOutputKind() +
+           "; without --plot the table is written as CSV";
+  }
+  const std::string_view type = Variable("TERM");
+  terminal.caps = morvel::console::TerminalCapabilities::Load(type);
   if (!terminal.caps.Addressable()) {
     return "--plot needs a terminal that can address the cursor (TERM=" +
-           std::string(type != nullptr ? type : "") + ")";
+           morvel::messages::Shortened(type) + ")";
   }
-  winsize window{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0) {
-    terminal.rows = window.ws_row;
-    terminal.columns = window.ws_col;
+  // The size as the calculator takes it where the terminal tells none.
+  morvel::console::ScreenSize reported{0, 0};
+  if (winsize window{}; ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0) {
+    reported = {window.ws_row, window.ws_col};
   }
-  if (terminal.rows <= 0) terminal.rows = NumberFromEnvironment("LINES");
-  if (terminal.columns <= 0) terminal.columns = NumberFromEnvironment("COLUMNS");
-  if (terminal.rows <= 0) terminal.rows = 24;
-  if (terminal.columns <= 0) terminal.columns = 80;
+  const morvel::console::ScreenSize size =
+      morvel::console::ChooseSize({reported, Variable("LINES"), Variable("COLUMNS"),
+                                   terminal.caps.lines, terminal.caps.columns});
+  terminal.rows = size.rows;
+  terminal.columns = size.columns;
   // The chart leaves the last row to the shell.
   if (terminal.rows - 1 < kSmallestChartRows || terminal.columns < kSmallestChartColumns) {
     return "--plot needs a window of at least " + std::to_string(kSmallestChartRows + 1) +

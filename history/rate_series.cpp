@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "history/input_error.h"
+#include "messages/visible_text.h"
 
 namespace morvel::history {
 namespace {
@@ -16,9 +17,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Bytes read at a time: large enough that a file of millions of lines is a
 // few hundred reads.
 constexpr std::size_t kReadSize = 1 << 20;
-// A field shown in a message is cut here.
-constexpr std::size_t kShownField = 40;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -28,17 +26,9 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// A field as a message shows it: quoted, cut when long, anything that is not
-// printable ASCII as '?', so that a binary file cannot upset the terminal.
-std::string Shown(std::string_view field) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < field.size() && i < kShownField; ++i) {
-    const auto c = static_cast<unsigned char>(field[i]);
-    out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-  }
-  if (field.size() > kShownField) out += "...";
-  return out + "\"";
-}
+// A field as a message shows it: quoted, and shortened as every value a
+// message shows (the message shows it without a control).
+std::string Shown(std::string_view field) { return "\"" + messages::Shortened(field) + "\""; }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "history/input_error.h"
+#include "messages/visible_text.h"
 
 namespace morvel::history {
 namespace {
@@ -41,7 +42,8 @@ class MovingWindow {
 };
 
 std::string Span(const RateSeries& series) {
-  return series.file + " from " + IsoDate(series.first) + " to " + IsoDate(series.last);
+  return messages::Shortened(series.file) + " from " + IsoDate(series.first) + " to " +
+         IsoDate(series.last);
 }
 
 }  // namespace

@@ -13,9 +13,16 @@ std::string DrawPicture(const TerminalCapabilities& caps, const Picture& picture
   if (colours) out += caps.plain;
   out += cleared ? caps.clearScreen : Expand(caps.cursorAddress, 0, 0);
 
+  // The sizes are multiplied as sizes, so that no product wraps; and only
+  // the rows whose cells are all there are drawn, whatever the size says.
+  const auto width = static_cast<std::size_t>(std::max(picture.columns, 0));
+  const std::size_t wholeRows = width == 0 ? 0 : picture.cells.size() / width;
+  const int rows =
+      static_cast<int>(std::min(static_cast<std::size_t>(std::max(picture.rows, 0)), wholeRows));
+
   int current = -1;  // the colour the terminal now writes in
-  for (int row = 0; row < picture.rows; ++row) {
-    const auto start = static_cast<std::size_t>(row * picture.columns);
+  for (int row = 0; row < rows; ++row) {
+    const std::size_t start = static_cast<std::size_t>(row) * width;
     int end = picture.columns;
     if (cleared) {
       while (end > 0 && picture.cells[start + static_cast<std::size_t>(end - 1)].glyph == ' ' &&
@@ -39,7 +46,7 @@ std::string DrawPicture(const TerminalCapabilities& caps, const Picture& picture
     if (current >= 0) out += caps.plain;
     current = -1;
   }
-  out += Expand(caps.cursorAddress, picture.rows, 0);
+  out += Expand(caps.cursorAddress, rows, 0);
   // Without a clear, what was below the picture is erased where the entry
   // can; the cursor stays at the start of that row.
   if (!cleared)

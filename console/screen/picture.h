@@ -21,7 +21,9 @@ struct PictureCell {
 struct Picture {
   int rows = 0;
   int columns = 0;
-  std::vector<PictureCell> cells;  // row by row
+  // Row by row, rows x columns of them; a row without all its cells is not
+  // drawn.
+  std::vector<PictureCell> cells;
 };
 
 // The bytes that draw `picture` from the top left of the screen; it must be

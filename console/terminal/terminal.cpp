@@ -41,6 +41,7 @@
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_undo.h"
 #include "console/terminal/window_size.h"
+#include "messages/visible_text.h"
 
 namespace morvel::console {
 
@@ -142,15 +143,13 @@ std::string_view Variable(const char* name) {
 }
 
 // The line that tells why the dialogue comes line by line: TERM is unset (or
-// empty), or the database has no entry of that name.
+// empty), or the database has no entry of that name. TERM may hold anything,
+// of any length: it is shown as every message shows a value.
 std::string UnknownTypeWarning(std::string_view type) {
   if (type.empty()) return "morvel: TERM is not set; using plain line mode\n";
-  std::string shown;
-  for (char c : type) {
-    const auto b = static_cast<unsigned char>(c);
-    shown += b >= 0x20 && b < 0x7F ? c : '?';  // never a control to the terminal
-  }
-  return "morvel: terminal type '" + shown + "' is unknown; using plain line mode\n";
+  return messages::VisibleText("morvel: terminal type " + messages::Quoted(type) +
+                               " is unknown; using plain line mode") +
+         "\n";
 }
 
 // The terminal has gone (hung up, closed, or refusing output): there is no

@@ -15,6 +15,7 @@ namespace {
 using Action = CommandLine::Action;
 
 constexpr std::string_view kUsage = "usage: morvel [--help | --version]\n";
+const std::string kLongArgument(5000, 'a');
 
 TEST(CommandLine, EachArgumentListHasOneAnswer) {
   const struct {
@@ -44,6 +45,17 @@ TEST(CommandLine, EachArgumentListHasOneAnswer) {
       {{"-"}, Action::Refuse, 2, "morvel: unexpected argument '-'"},
       {{""}, Action::Refuse, 2, "morvel: unexpected argument ''"},
       {{"--", "--"}, Action::Refuse, 2, "morvel: unexpected argument '--'"},
+      // What the shell passes on may hold anything: no control reaches the
+      // terminal, and a long argument is cut in its middle.
+      {{"\x1b[31mX\x1b[?25l"},
+       Action::Refuse,
+       2,
+       "morvel: unexpected argument '\\x1b[31mX\\x1b[?25l'"},
+      {{"--\n\xff"}, Action::Refuse, 2, "morvel: unknown option '--\\n\\xff'"},
+      {{kLongArgument},
+       Action::Refuse,
+       2,
+       "morvel: unexpected argument '" + std::string(38, 'a') + "..." + std::string(39, 'a') + "'"},
   };
   for (const auto& c : cases) {
     std::string shown;

@@ -580,10 +580,15 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"Unset", {}, true, "morvel: TERM is not set; using plain line mode\n"},
         WarningCase{
             "Empty", {{"TERM", ""}}, false, "morvel: TERM is not set; using plain line mode\n"},
-        WarningCase{"ControlsShownAsQuestionMarks",
-                    {{"TERM", "x\x1b[2Jy"}},
+        WarningCase{"ControlsShownAsEscapes",
+                    {{"TERM", "x\x1b[2Jy\xff"}},
                     false,
-                    "morvel: terminal type 'x?[2Jy' is unknown; using plain line mode\n"},
+                    "morvel: terminal type 'x\\x1b[2Jy\\xff' is unknown; using plain line mode\n"},
+        WarningCase{"ALongTypeCutInItsMiddle",
+                    {{"TERM", std::string(10000, 'x')}},
+                    false,
+                    "morvel: terminal type '" + std::string(38, 'x') + "..." +
+                        std::string(39, 'x') + "' is unknown; using plain line mode\n"},
         WarningCase{"Known", {{"TERM", "vt100"}}, false, ""},
         WarningCase{"Dumb", {{"TERM", "dumb"}}, false, ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -241,8 +241,10 @@ void PtySession::Launch() {
 
   startTermios_ = TypicalCookedTermios();
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(options_.rows);
-  size.ws_col = static_cast<unsigned short>(options_.columns);
+  if (!options_.reportsNoSize) {
+    size.ws_row = static_cast<unsigned short>(options_.rows);
+    size.ws_col = static_cast<unsigned short>(options_.columns);
+  }
   if (::openpty(&master_, &slave_, nullptr, &startTermios_, &size) < 0) Fail("openpty");
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);

@@ -41,6 +41,9 @@ struct SessionOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
+  // The window-size request answers 0 rows and 0 columns, as on a serial
+  // line, while the emulator still draws at rows x columns.
+  bool reportsNoSize = false;
   // Standard input from this file instead of the terminal.
   std::optional<std::string> stdinFile;
   // Standard input from a pipe instead of the terminal (see WriteStdin).

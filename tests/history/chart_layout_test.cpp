@@ -182,6 +182,20 @@ TEST(LayOutChart, DatesAShortSpanByItsFirstWeek) {
   EXPECT_EQ(chart.Text(10), "     2024-04-05");
 }
 
+// Whatever size is asked for, the chart is at most the largest: sizes whose
+// cell count wraps an int among them.
+TEST(LayOutChart, IsNeverLargerThanTheLargestChart) {
+  const std::vector<ModelRow> weeks = Weeks(Date("2024-03-29"), 30, 70.0f, 10.0f);
+  for (const int size : {kLargestChartColumns + 1, 65535, 100000, 2147483647}) {
+    const Chart chart = LayOutChart(weeks, size, size);
+    EXPECT_EQ(chart.rows, kLargestChartRows) << size;
+    EXPECT_EQ(chart.columns, kLargestChartColumns) << size;
+    EXPECT_EQ(chart.cells.size(), static_cast<std::size_t>(kLargestChartRows) *
+                                      static_cast<std::size_t>(kLargestChartColumns));
+    EXPECT_TRUE(chart.Text(0).ends_with("+ model A  # model B"));
+  }
+}
+
 TEST(LayOutChart, InksEachModelAsItsLegend) {
   const Chart chart = LayOutChart(Weeks(Date("2024-03-29"), 30, 70.0f, 10.0f), 12, 50);
   for (const ChartCell& cell : chart.cells) {

@@ -34,8 +34,12 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
+// Where the command's standard output goes.
+enum class Output { File, Pipe };
+
 // The command run with `arguments`, its input at end of file.
-Outcome RunHistory(const ScratchDirectory& scratch, const std::vector<std::string>& arguments) {
+Outcome RunHistory(const ScratchDirectory& scratch, const std::vector<std::string>& arguments,
+                   Output output = Output::File) {
   const std::string out = scratch.Path("stdout");
   const std::string err = scratch.Path("stderr");
   std::vector<std::string> words{MORVEL_HISTORY_BINARY_PATH};
@@ -43,23 +47,35 @@ Outcome RunHistory(const ScratchDirectory& scratch, const std::vector<std::strin
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  int pipeEnds[2] = {-1, -1};
+  if (output == Output::Pipe && pipe(pipeEnds) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int o = output == Output::Pipe ? pipeEnds[1]
+                                         : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || o < 0 || e < 0) _exit(127);
     dup2(in, 0);
     dup2(o, 1);
     dup2(e, 2);
+    if (output == Output::Pipe) close(pipeEnds[0]);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  Outcome outcome;
+  if (output == Output::Pipe) {
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+      outcome.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+  }
   int status = 0;
   waitpid(pid, &status, 0);
-  Outcome outcome;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  outcome.out = Slurp(out);
+  if (output == Output::File) outcome.out = Slurp(out);
   outcome.err = Slurp(err);
   return outcome;
 }
@@ -194,9 +210,21 @@ TEST_F(HistoryCommand, RefusesAMisusedCommandLineWithItsUsage) {
               std::string::npos)
         << outcome.err;
   }
-  EXPECT_TRUE(RunHistory(scratch_, {"--plot", bill_, bond_, funds_})
-                  .err.starts_with("morvel-history: --plot draws on a terminal; standard output "
-                                   "is none\nusage: "));
+}
+
+// --plot where standard output is no terminal says what it is, and what to
+// do instead.
+TEST_F(HistoryCommand, SaysWhyThereIsNoChartWhereStandardOutputIsNoTerminal) {
+  for (const auto& [output, kind] : {std::pair{Output::File, "a file"}, {Output::Pipe, "a pipe"}}) {
+    const Outcome outcome = RunHistory(scratch_, {"--plot", bill_, bond_, funds_}, output);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with(
+        std::string("morvel-history: --plot draws the chart on a terminal, but standard output "
+                    "is ") +
+        kind + "; without --plot the table is written as CSV\nusage: "))
+        << outcome.err;
+  }
 }
 
 }  // namespace

@@ -51,5 +51,18 @@ TEST(DrawPicture, WritesEveryCellWithoutAClearAndErasesBelow) {
   EXPECT_EQ(DrawPicture(caps, picture, false), "\x1b[1;1H\x1b[1;1Ha \x1b[2;1H c\x1b[3;1H\x1b[J");
 }
 
+// A size that disagrees with the cells, even one whose cell count wraps an
+// int, draws the whole rows there are and no more.
+TEST(DrawPicture, DrawsOnlyTheRowsItHasCellsFor) {
+  TerminalCapabilities caps = Ansi();
+  caps.colours = false;
+  Picture picture = Small();
+  picture.rows = 3;
+  EXPECT_EQ(DrawPicture(caps, picture, false), "\x1b[H\x1b[2J\x1b[1;1Hab\x1b[2;1H c\x1b[3;1H");
+  picture.rows = 65536;
+  picture.columns = 65536;
+  EXPECT_EQ(DrawPicture(caps, picture, false), "\x1b[H\x1b[2J\x1b[1;1H");
+}
+
 }  // namespace
 }  // namespace morvel::console

@@ -120,7 +120,8 @@ TEST(SeriesReader, NamesTheFileAndTheLineOfEachFault) {
        "bill.csv:2: \"1234.5\" is out of range: a rate in percent lies between -1000 and 1000"},
       {"DATE,V\n2024-01-08,.\n2024-01-09,\n", "bill.csv: no observation in the file"},
       {"", "bill.csv: no observation in the file"},
-      {"DATE,V\n2024-01-08,\x01\xff\n", "bill.csv:2: \"??\" is not a number"},
+      // The field as it is: the command shows its message without a control.
+      {"DATE,V\n2024-01-08,\x01\xff\n", "bill.csv:2: \"\x01\xff\" is not a number"},
   };
   for (const Case& c : cases) EXPECT_EQ(FaultOf(c.bytes), c.message) << c.bytes;
 }
