@@ -6,8 +6,10 @@
 // kept only as weekly totals, which is all the 13-week averages need: a file
 // of millions of daily lines needs a seventh of the memory its lines would.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,16 +54,29 @@ class SeriesReader {
   RateSeries Finish();
 
  private:
+  void Lines(std::string_view bytes);
+  std::size_t UsualLine(const char* at, const char* end);
   void Line(std::string_view line);
   void DataLine(std::string_view line);
+  void Dated(Day day);
+  void Observed(Day day, std::int64_t scaled);
+  [[noreturn]] void TooLong(std::string_view line);
+  [[noreturn]] void CarriageReturnsAlone() const;
   [[noreturn]] void Fail(const std::string& message) const;
 
   RateSeries series_;
   std::string pending_;        // a line not yet ended by its line feed
+  bool startSeen_ = false;     // whether the file begins with a byte-order mark is known
   bool headerPassed_ = false;  // the first line with anything on it is behind
   bool dataSeen_ = false;
   Day previous_ = 0;
   std::size_t previousLine_ = 0;
+  // The month of the last date read, "YYYY-MM-" as its eight bytes, for
+  // the usual line: days of one month follow each other.
+  std::uint64_t monthText_ = 0;
+  Day monthStart_ = 0;  // the day before its first
+  int monthDays_ = 0;
+  Day weekEnd_ = 0;  // the Friday of the last week in series_.weeks
 };
 
 // The value of a field: "." or nothing for no observation, otherwise a
@@ -76,5 +91,7 @@ FieldValue ParseValue(std::string_view field);
 
 // The whole file at `path`; InputError when it cannot be read.
 RateSeries ReadSeriesFile(const std::string& path);
+// The same, given up between two reads once `stop` is set: nothing then.
+std::optional<RateSeries> ReadSeriesFile(const std::string& path, const std::atomic<bool>& stop);
 
 }  // namespace morvel::history
