@@ -1,6 +1,7 @@
 #include "history/rate_series.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,6 +99,39 @@ void SeriesReader::Fail(const std::string& message) const {
   throw InputError(series_.file, series_.lines, message);
 }
 
+void SeriesReader::OutOfOrder(Day day) const {
+  const std::string where = " (line " + std::to_string(previousLine_) + ")";
+  if (day == previous_) Fail(IsoDate(day) + " is repeated" + where);
+  Fail(IsoDate(day) + " is out of order: it follows " + IsoDate(previous_) + where);
+}
+
+inline void SeriesReader::Dated(Day day) {
+  if (day <= previous_) OutOfOrder(day);
+  previous_ = day;
+  previousLine_ = series_.lines;
+}
+
+inline void SeriesReader::Observed(Day day, std::int64_t scaled) {
+  if (series_.observations == 0) series_.first = day;
+  series_.last = day;
+  ++series_.observations;
+  if (day > FridayOf(week_.week)) {
+    if (week_.count != 0) series_.weeks.push_back(week_);
+    week_ = {WeekOf(day), 0, 0};
+  }
+  ++week_.count;
+  week_.sum += scaled;
+}
+
+void SeriesReader::Expect(std::size_t bytes) {
+  // A line of a download is some 16 bytes ("2024-06-24,5.23" and its line
+  // feed), and a week of a daily series 5 to 7 of them; a weekly or monthly
+  // series is small, and grows its room the few times it needs.
+  constexpr std::size_t kLineBytes = 16;
+  constexpr std::size_t kWeekLines = 5;
+  series_.weeks.reserve(bytes / kLineBytes / kWeekLines + 1);
+}
+
 void SeriesReader::Feed(std::string_view bytes) {
   // A byte-order mark may come in pieces, a byte at a time from a pipe: the
   // first bytes wait in pending_ until they tell whether they are one.
@@ -184,37 +218,39 @@ std::size_t SeriesReader::UsualLine(const char* at, const char* end) {
     monthDays_ = DaysInMonth(yearMonth.year, yearMonth.month);
   }
 
+  static constexpr std::uint64_t kUnits[] = {1'000'000'000, 100'000'000, 10'000'000, 1'000'000,
+                                            100'000,       10'000,      1'000,      100,
+                                            10,            1};
   const char* p = at + kDate + 1;
   const bool negative = *p == '-';
   if (negative) ++p;
-  bool anyDigit = false;
-  std::int64_t whole = 0;
-  for (int digits = 0; IsDigit(*p); ++p) {
-    if (++digits > 3) return 0;
-    whole = whole * 10 + (*p - '0');
-    anyDigit = true;
-  }
-  std::int64_t fraction = 0;
-  const bool point = *p == '.';
-  if (point) {
-    std::int64_t unit = kValueScale;
-    for (++p; IsDigit(*p); ++p) {
-      if (unit == 1) return 0;  // a tenth decimal is rounded by the general path
-      unit /= 10;
-      fraction += (*p - '0') * unit;
-      anyDigit = true;
-    }
+  const char* digits = p;
+  // Unsigned, so that the digits of a line refused below cannot overflow.
+  std::uint64_t whole = 0;
+  for (; IsDigit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+  const std::ptrdiff_t wholeDigits = p - digits;
+  std::uint64_t fraction = 0;
+  std::ptrdiff_t decimals = 0;
+  if (*p == '.') {
+    digits = ++p;
+    for (; IsDigit(*p); ++p) fraction = fraction * 10 + static_cast<unsigned>(*p - '0');
+    decimals = p - digits;
   }
   if (*p == '\r') ++p;
-  if (*p != '\n') return 0;
-  // Without a digit, "" and "." are days without an observation; a sign
-  // alone is no number.
-  if (!anyDigit && negative) return 0;
+  // Beyond three digits a value may be out of range, beyond nine decimals
+  // it is rounded, and a sign alone is no number: the general path says so.
+  if (*p != '\n' || wholeDigits > 3 || decimals > 9 ||
+      (negative && wholeDigits + decimals == 0)) {
+    return 0;
+  }
 
   ++series_.lines;
   Dated(day);
-  const std::int64_t scaled = whole * kValueScale + fraction;
-  if (anyDigit) Observed(day, negative ? -scaled : scaled);
+  // Without a digit, "" and "." are days without an observation.
+  if (wholeDigits + decimals != 0) {
+    const auto scaled = static_cast<std::int64_t>(whole * kValueScale + fraction * kUnits[decimals]);
+    Observed(day, negative ? -scaled : scaled);
+  }
   return static_cast<std::size_t>(p + 1 - at);
 }
 
@@ -312,30 +348,6 @@ void SeriesReader::DataLine(std::string_view line) {
   if (value.present) Observed(*day, value.scaled);
 }
 
-void SeriesReader::Dated(Day day) {
-  if (dataSeen_ && day <= previous_) {
-    const std::string where = " (line " + std::to_string(previousLine_) + ")";
-    if (day == previous_) Fail(IsoDate(day) + " is repeated" + where);
-    Fail(IsoDate(day) + " is out of order: it follows " + IsoDate(previous_) + where);
-  }
-  dataSeen_ = true;
-  previous_ = day;
-  previousLine_ = series_.lines;
-}
-
-void SeriesReader::Observed(Day day, std::int64_t scaled) {
-  if (series_.observations == 0) series_.first = day;
-  series_.last = day;
-  ++series_.observations;
-  if (series_.weeks.empty() || day > weekEnd_) {
-    const Week week = WeekOf(day);
-    series_.weeks.push_back({week, 0, 0});
-    weekEnd_ = FridayOf(week);
-  }
-  ++series_.weeks.back().count;
-  series_.weeks.back().sum += scaled;
-}
-
 RateSeries SeriesReader::Finish() {
   startSeen_ = true;  // a file of one or two bytes: they are its text
   if (!pending_.empty()) {
@@ -346,7 +358,9 @@ RateSeries SeriesReader::Finish() {
   if (series_.observations == 0) {
     throw InputError(series_.file, 0, "no observation in the file");
   }
-  series_.weeks.shrink_to_fit();
+  series_.weeks.push_back(week_);
+  // Room beyond the last week was never written, so it takes no memory:
+  // the weeks are not copied into less.
   return std::move(series_);
 }
 
@@ -356,6 +370,10 @@ namespace {
 bool FeedFile(const std::string& path, SeriesReader& reader, const std::atomic<bool>* stop) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw InputError(path, 0, std::string("cannot read: ") + std::strerror(errno));
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    reader.Expect(static_cast<std::size_t>(status.st_size));
+  }
   const std::unique_ptr<char[]> buffer(new char[kReadSize]);
   for (;;) {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ class SeriesReader {
  public:
   explicit SeriesReader(std::string file);
 
+  // The size of the whole file, where it is known: the weeks are then kept
+  // in room made for them at once rather than copied as they grow.
+  void Expect(std::size_t bytes);
   void Feed(std::string_view bytes);
   // The series once every byte is fed; InputError when it has no value.
   RateSeries Finish();
@@ -59,6 +63,7 @@ class SeriesReader {
   void Line(std::string_view line);
   void DataLine(std::string_view line);
   void Dated(Day day);
+  [[noreturn]] void OutOfOrder(Day day) const;
   void Observed(Day day, std::int64_t scaled);
   [[noreturn]] void TooLong(std::string_view line);
   [[noreturn]] void CarriageReturnsAlone() const;
@@ -68,15 +73,17 @@ class SeriesReader {
   std::string pending_;        // a line not yet ended by its line feed
   bool startSeen_ = false;     // whether the file begins with a byte-order mark is known
   bool headerPassed_ = false;  // the first line with anything on it is behind
-  bool dataSeen_ = false;
-  Day previous_ = 0;
+  // The last date read; before the first, below any date.
+  Day previous_ = std::numeric_limits<Day>::min();
   std::size_t previousLine_ = 0;
   // The month of the last date read, "YYYY-MM-" as its eight bytes, for
   // the usual line: days of one month follow each other.
   std::uint64_t monthText_ = 0;
   Day monthStart_ = 0;  // the day before its first
   int monthDays_ = 0;
-  Day weekEnd_ = 0;  // the Friday of the last week in series_.weeks
+  // The week of the last observation, kept here until the next week
+  // begins: most lines add to it.
+  WeekTotal week_{std::numeric_limits<Week>::min() / 7, 0, 0};
 };
 
 // The value of a field: "." or nothing for no observation, otherwise a
