@@ -218,9 +218,8 @@ std::size_t SeriesReader::UsualLine(const char* at, const char* end) {
     monthDays_ = DaysInMonth(yearMonth.year, yearMonth.month);
   }
 
-  static constexpr std::uint64_t kUnits[] = {1'000'000'000, 100'000'000, 10'000'000, 1'000'000,
-                                            100'000,       10'000,      1'000,      100,
-                                            10,            1};
+  static constexpr std::uint64_t kUnits[] = {
+      1'000'000'000, 100'000'000, 10'000'000, 1'000'000, 100'000, 10'000, 1'000, 100, 10, 1};
   const char* p = at + kDate + 1;
   const bool negative = *p == '-';
   if (negative) ++p;
@@ -239,8 +238,7 @@ std::size_t SeriesReader::UsualLine(const char* at, const char* end) {
   if (*p == '\r') ++p;
   // Beyond three digits a value may be out of range, beyond nine decimals
   // it is rounded, and a sign alone is no number: the general path says so.
-  if (*p != '\n' || wholeDigits > 3 || decimals > 9 ||
-      (negative && wholeDigits + decimals == 0)) {
+  if (*p != '\n' || wholeDigits > 3 || decimals > 9 || (negative && wholeDigits + decimals == 0)) {
     return 0;
   }
 
@@ -248,7 +246,8 @@ std::size_t SeriesReader::UsualLine(const char* at, const char* end) {
   Dated(day);
   // Without a digit, "" and "." are days without an observation.
   if (wholeDigits + decimals != 0) {
-    const auto scaled = static_cast<std::int64_t>(whole * kValueScale + fraction * kUnits[decimals]);
+    const auto scaled =
+        static_cast<std::int64_t>(whole * kValueScale + fraction * kUnits[decimals]);
     Observed(day, negative ? -scaled : scaled);
   }
   return static_cast<std::size_t>(p + 1 - at);
@@ -264,8 +263,9 @@ void SeriesReader::TooLong(std::string_view line) {
 }
 
 void SeriesReader::CarriageReturnsAlone() const {
-  Fail("the lines end with a carriage return alone (CR): a rate series ends each line with a "
-       "line feed (LF or CR LF)");
+  Fail(
+      "the lines end with a carriage return alone (CR): a rate series ends each line with a "
+      "line feed (LF or CR LF)");
 }
 
 void SeriesReader::Line(std::string_view line) {

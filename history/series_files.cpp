@@ -42,8 +42,8 @@ void ReadSeriesFiles(std::span<const std::string> paths, std::span<RateSeries> s
   for (std::size_t i = 1; i < paths.size(); ++i) {
     if (!IsRegularFile(paths[i])) continue;
     try {
-      readings[i].thread = std::thread(Read, std::cref(paths[i]), std::cref(stop),
-                                       std::ref(readings[i]));
+      readings[i].thread =
+          std::thread(Read, std::cref(paths[i]), std::cref(stop), std::ref(readings[i]));
     } catch (const std::system_error&) {
     }
   }

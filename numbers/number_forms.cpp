@@ -193,8 +193,8 @@ std::string FixedFieldInBinary(float value) {
     hundredths /= 10;
   }
   // A value that rounds to zero shows no sign.
-  if (value < 0.0f && std::string_view(at, text + sizeof text).find_first_not_of("0.") !=
-                          std::string_view::npos) {
+  if (value < 0.0f &&
+      std::string_view(at, text + sizeof text).find_first_not_of("0.") != std::string_view::npos) {
     *--at = '-';
   }
   while (text + sizeof text - at < 6) *--at = ' ';
