@@ -111,14 +111,12 @@ inline void SeriesReader::Dated(Day day) {
   previousLine_ = series_.lines;
 }
 
-inline void SeriesReader::Observed(Day day, std::int64_t scaled) {
+// Called for nearly every line: kept within the loop that reads them.
+[[gnu::always_inline]] inline void SeriesReader::Observed(Day day, std::int64_t scaled) {
   if (series_.observations == 0) series_.first = day;
   series_.last = day;
   ++series_.observations;
-  if (day > FridayOf(week_.week)) {
-    if (week_.count != 0) series_.weeks.push_back(week_);
-    week_ = {WeekOf(day), 0, 0};
-  }
+  if (day > FridayOf(week_.week)) NextWeek(day);
   ++week_.count;
   week_.sum += scaled;
 }
@@ -214,8 +212,13 @@ std::size_t SeriesReader::UsualLine(const char* at, const char* end) {
     day = *parsed;
     monthText_ = month;
     monthStart_ = day - dayOfMonth;
-    const YearMonth yearMonth = YearMonthOf(day);
-    monthDays_ = DaysInMonth(yearMonth.year, yearMonth.month);
+    // The digits are a real date's now.
+    auto number = [&](int from, int count) {
+      int value = 0;
+      for (int i = from; i < from + count; ++i) value = value * 10 + (at[i] - '0');
+      return value;
+    };
+    monthDays_ = DaysInMonth(number(0, 4), number(5, 2));
   }
 
   static constexpr std::uint64_t kUnits[] = {
@@ -346,6 +349,11 @@ void SeriesReader::DataLine(std::string_view line) {
     Fail(error.what());
   }
   if (value.present) Observed(*day, value.scaled);
+}
+
+void SeriesReader::NextWeek(Day day) {
+  if (week_.count != 0) series_.weeks.push_back(week_);
+  week_ = {WeekOf(day), 0, 0};
 }
 
 RateSeries SeriesReader::Finish() {

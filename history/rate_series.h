@@ -65,6 +65,7 @@ class SeriesReader {
   void Dated(Day day);
   [[noreturn]] void OutOfOrder(Day day) const;
   void Observed(Day day, std::int64_t scaled);
+  void NextWeek(Day day);
   [[noreturn]] void TooLong(std::string_view line);
   [[noreturn]] void CarriageReturnsAlone() const;
   [[noreturn]] void Fail(const std::string& message) const;
