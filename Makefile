@@ -39,7 +39,11 @@ PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev \
             clang libclang-rt-14-dev devscripts dpkg-dev lintian libncurses-dev ncurses-term \
             libedit-dev libreadline-dev
 
-.PHONY: all run program test deps program-deps deb-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
+# What `make bench` needs besides: Debian's pandas, for the script that
+# morvel-history's reading is weighed against.
+BENCH_PACKAGES := $(PACKAGES) python3-pandas
+
+.PHONY: all run program test deps program-deps deb-deps bench-deps build asan fuzz-build fuzz-smoke fuzz bench soak \
         install deb deb-check clean
 
 all: build
@@ -85,6 +89,9 @@ program-deps:
 deb-deps:
 	$(call install-missing,$(DEB_PACKAGES))
 
+bench-deps:
+	$(call install-missing,$(BENCH_PACKAGES))
+
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j $(JOBS)
@@ -107,7 +114,7 @@ fuzz: fuzz-build
 
 # The program's start-up time and memory against a minimal libedit program's
 # and the bare program's, then the key scenarios: `make bench BENCH_ARGS=--start-only`.
-bench: deps
+bench: bench-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVEL_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS) --target morvel_bench
 	./$(BUILD)/bench/morvel_bench ./$(BUILD)/morvel $(BENCH_ARGS)

@@ -7,12 +7,15 @@
 //   morvel_bench <morvel binary> [--bare <bare_first_screen binary>]
 //                [--libedit <libedit_first_screen binary>]
 //                [--readline <readline_first_screen binary>] [--peer NAME=BINARY]...
-//                [--runs N] [--start-only]
+//                [--history-peer NAME=BINARY]... [--runs N] [--start-only | --history-only]
 //
 // --peer: one more program started in turn with the others and weighed
 // against, without a target (another build of the program, say);
-// --runs: starts of each program for the first answer line (60); --start-only:
-// the first answer line alone, without the idle wait and the key scenarios.
+// --history-peer: the same for morvel-history (an older build, whose table
+// must be the program's); --runs: starts of each program for the first
+// answer line (60); --start-only: the first answer line alone, without the
+// idle wait, the key scenarios and morvel-history; --history-only:
+// morvel-history's reading alone.
 // Where the start's time and pages go, measured by hand beside these figures:
 // bench/README.md.
 
@@ -28,6 +31,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/first_screen.h"
@@ -201,7 +205,8 @@ void IdleRow(const std::string& morvel, Report& report) {
 
 int Usage() {
   std::cerr << "usage: morvel_bench <morvel binary> [--bare <binary>] [--libedit <binary>]"
-               " [--readline <binary>] [--peer NAME=BINARY]... [--runs N] [--start-only]\n";
+               " [--readline <binary>] [--peer NAME=BINARY]... [--history-peer NAME=BINARY]..."
+               " [--runs N] [--start-only | --history-only]\n";
   return 2;
 }
 
@@ -216,7 +221,9 @@ int main(int argc, char** argv) {
   std::string readlinePath = BesideSelf("readline_first_screen");
   int runs = 60;
   bool startOnly = false;
+  bool historyOnly = false;
   std::vector<Rival> peers;
+  std::vector<std::pair<std::string, std::string>> historyPeers;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--bare" && i + 1 < args.size()) {
       barePath = std::filesystem::absolute(args[++i]).string();
@@ -231,17 +238,29 @@ int main(int argc, char** argv) {
       peers.push_back({peer.substr(0, equals),
                        std::filesystem::absolute(peer.substr(equals + 1)).string(), std::nullopt,
                        std::nullopt, true});
+    } else if (args[i] == "--history-peer" && i + 1 < args.size()) {
+      const std::string peer = args[++i];
+      const std::size_t equals = peer.find('=');
+      if (equals == std::string::npos || equals == 0) return Usage();
+      historyPeers.emplace_back(peer.substr(0, equals),
+                                std::filesystem::absolute(peer.substr(equals + 1)).string());
     } else if (args[i] == "--runs" && i + 1 < args.size()) {
       runs = std::atoi(args[++i].c_str());
       if (runs < 1) return Usage();
     } else if (args[i] == "--start-only") {
       startOnly = true;
+    } else if (args[i] == "--history-only") {
+      historyOnly = true;
     } else {
       return Usage();
     }
   }
-  std::vector<std::string> paths{morvelPath, barePath, libeditPath, readlinePath};
+  if (startOnly && historyOnly) return Usage();
+  const std::string historyPath =
+      (std::filesystem::path(morvelPath).parent_path() / "morvel-history").string();
+  std::vector<std::string> paths{morvelPath, barePath, libeditPath, readlinePath, historyPath};
   for (const Rival& peer : peers) paths.push_back(peer.path);
+  for (const auto& peer : historyPeers) paths.push_back(peer.second);
   for (const std::string& path : paths) {
     if (access(path.c_str(), X_OK) != 0) {
       std::cerr << "morvel_bench: cannot run " << path << "\n";
@@ -260,13 +279,12 @@ int main(int argc, char** argv) {
       {"bare", barePath, kBareTimeRatio, std::nullopt, true},
   };
   rivals.insert(rivals.end(), peers.begin(), peers.end());
-  StartupRows(morvelPath, rivals, runs, report);
-  if (!startOnly) {
+  if (!historyOnly) StartupRows(morvelPath, rivals, runs, report);
+  if (!startOnly && !historyOnly) {
     IdleRow(morvelPath, report);
     morvel::bench::RunScenarios(morvelPath, report);
-    morvel::bench::HistoryThroughput(
-        (std::filesystem::path(morvelPath).parent_path() / "morvel-history").string(), report);
   }
+  if (!startOnly) morvel::bench::HistoryThroughput(historyPath, historyPeers, report);
 
   std::cout << "\n" << morvel::bench::FormatTable(report.rows);
   int missed = 0;

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace morvel::bench {
@@ -22,7 +27,20 @@ namespace {
 // year 1 on.
 constexpr std::size_t kSyntheticLines = 10'000'000;
 constexpr int kSixtyYearRuns = 15;
-constexpr int kSyntheticRuns = 3;
+constexpr int kSyntheticRuns = 7;
+// pandas takes seconds where the others take a tenth of one.
+constexpr int kPandasRuns = 3;
+
+// The targets: the table of the synthetic series in at most 2.5 times the
+// time it takes to read their bytes and count their lines, and in at most a
+// third of the time of a pandas script doing the same job.
+constexpr double kWcRatio = 2.5;
+constexpr double kPandasRatio = 1.0 / 3.0;
+
+// Debian's python3, with its python3-pandas, whatever python3 is first on
+// the PATH; and the script, from the source tree.
+constexpr char kPython[] = "/usr/bin/python3";
+constexpr char kPandasScript[] = MORVEL_BENCH_PANDAS_SCRIPT;
 
 struct Date {
   int year;
@@ -84,6 +102,16 @@ std::size_t WriteSeries(const std::string& path, Date date, std::size_t lines, b
   return written;
 }
 
+// A program that reads the three files: morvel-history, an older build of
+// it, or one of its peers.
+struct Reader {
+  std::string name;               // as the table names it
+  std::vector<std::string> argv;  // the files follow
+  int runs = 0;                   // runs of it, each in a round of its own
+  bool isHistory = false;         // morvel-history or a build of it: same output
+  double target = 0.0;            // the program's time over its, at most; 0 for none
+};
+
 struct RunFigures {
   bool ok = false;
   double seconds = 0.0;
@@ -91,17 +119,26 @@ struct RunFigures {
   std::string problem;
 };
 
-RunFigures RunOnce(const std::string& binary, const std::vector<std::string>& files) {
+// Runs `argv` and then the files, standard output to `output` (/dev/null
+// when timed); the time from the fork to the end, and the peak resident of
+// the process and the children it waited for.
+RunFigures RunOnce(const std::vector<std::string>& argv, const std::vector<std::string>& files,
+                   const std::string& output) {
   RunFigures figures;
+  std::vector<std::string> words = argv;
+  words.insert(words.end(), files.begin(), files.end());
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
   const auto started = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
+    dup2(out, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
-    execl(binary.c_str(), binary.c_str(), files[0].c_str(), files[1].c_str(), files[2].c_str(),
-          static_cast<char*>(nullptr));
+    execv(pointers[0], pointers.data());
     _exit(127);
   }
   if (pid < 0) {
@@ -118,7 +155,7 @@ RunFigures RunOnce(const std::string& binary, const std::vector<std::string>& fi
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   figures.peakKiB = usage.ru_maxrss;
   figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (!figures.ok) figures.problem = "morvel-history ended with status " + std::to_string(status);
+  if (!figures.ok) figures.problem = argv[0] + " ended with status " + std::to_string(status);
   return figures;
 }
 
@@ -137,21 +174,94 @@ std::string Spread(const std::vector<double>& values, int decimals, const std::s
          Fixed(*low, decimals) + ".." + Fixed(*high, decimals) + " " + unit + ")";
 }
 
-void Measure(const std::string& binary, const std::string& scenario,
-             const std::vector<std::string>& files, std::size_t lines, int runs, Report& report) {
-  std::vector<double> linesPerSecond;
-  std::vector<double> milliseconds;
-  std::vector<double> peakKiB;
-  for (int run = 0; run < runs; ++run) {
-    const RunFigures figures = RunOnce(binary, files);
-    if (!figures.ok) {
-      report.notes.push_back(scenario + ": " + figures.problem);
-      break;
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream one(a, std::ios::binary);
+  std::ifstream other(b, std::ios::binary);
+  return std::equal(std::istreambuf_iterator<char>(one), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(other), std::istreambuf_iterator<char>());
+}
+
+// The CSV of the pandas script against the program's: the same weeks, and
+// each figure within the last digit's rounding of binary floating point.
+// Read a line at a time, as the files are compared, so that the bench stays
+// small: a run's peak resident counts what the bench held when it forked.
+std::string TablesDiffer(const std::string& ours, const std::string& pandas) {
+  std::ifstream a(ours);
+  std::ifstream b(pandas);
+  std::string lineA;
+  std::string lineB;
+  for (std::size_t line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, lineA));
+    const bool moreB = static_cast<bool>(std::getline(b, lineB));
+    if (!moreA && !moreB) return {};
+    if (moreA != moreB) return "the tables have different lengths";
+    if (lineA == lineB) continue;
+    if (line == 1) return "the headers differ: " + lineA + " / " + lineB;
+    std::istringstream fieldsA(lineA);
+    std::istringstream fieldsB(lineB);
+    std::string fieldA;
+    std::string fieldB;
+    for (int field = 0; std::getline(fieldsA, fieldA, ','); ++field) {
+      if (!std::getline(fieldsB, fieldB, ',')) return "line " + std::to_string(line) + " is short";
+      if (field == 0 ? fieldA != fieldB
+                     : std::abs(std::stod(fieldA) - std::stod(fieldB)) > 0.0101) {
+        return "line " + std::to_string(line) + ": " + lineA + " / " + lineB;
+      }
     }
-    linesPerSecond.push_back(static_cast<double>(lines) / figures.seconds / 1e6);
-    milliseconds.push_back(figures.seconds * 1e3);
-    peakKiB.push_back(static_cast<double>(figures.peakKiB));
   }
+}
+
+void Measure(const std::string& scenario, const std::vector<Reader>& readers,
+             const std::vector<std::string>& files, std::size_t lines,
+             const std::filesystem::path& directory, Report& report) {
+  // Each reader's output once, untimed: a build of the program must write
+  // the program's table byte for byte, the pandas script the same weeks.
+  std::vector<std::string> outputs;
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    outputs.push_back((directory / ("output" + std::to_string(i) + ".csv")).string());
+    const RunFigures figures = RunOnce(readers[i].argv, files, outputs[i]);
+    if (!figures.ok) {
+      report.notes.push_back(scenario + ": " + readers[i].name + ": " + figures.problem);
+      outputs[i].clear();
+    }
+  }
+  for (std::size_t i = 1; i < readers.size(); ++i) {
+    if (outputs[i].empty() || outputs[0].empty()) continue;
+    if (readers[i].isHistory && !SameBytes(outputs[0], outputs[i])) {
+      report.notes.push_back(scenario + ": the table of " + readers[i].name +
+                             " differs from the program's");
+    } else if (readers[i].name == "pandas") {
+      if (const std::string difference = TablesDiffer(outputs[0], outputs[i]);
+          !difference.empty()) {
+        report.notes.push_back(scenario + ": pandas' table differs: " + difference);
+      }
+    }
+  }
+  for (const std::string& output : outputs) {
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+  }
+
+  // Then the runs, the readers in turn in each round, so that a machine
+  // whose load changes weighs on all of them alike.
+  std::vector<std::vector<double>> seconds(readers.size());
+  std::vector<std::vector<double>> peakKiB(readers.size());
+  std::vector<bool> failed(readers.size(), false);
+  int rounds = 0;
+  for (const Reader& reader : readers) rounds = std::max(rounds, reader.runs);
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      if (failed[i] || round >= readers[i].runs) continue;
+      const RunFigures figures = RunOnce(readers[i].argv, files, "/dev/null");
+      if (!figures.ok) {
+        failed[i] = true;
+        continue;
+      }
+      seconds[i].push_back(figures.seconds);
+      peakKiB[i].push_back(static_cast<double>(figures.peakKiB));
+    }
+  }
+
   auto row = [&](const std::string& figure, const std::vector<double>& values, int decimals,
                  const std::string& unit) {
     TableRow table;
@@ -161,14 +271,44 @@ void Measure(const std::string& binary, const std::string& scenario,
     table.verdict = values.empty() ? Verdict::NoFigure : Verdict::Info;
     report.rows.push_back(table);
   };
-  row("lines read per second", linesPerSecond, 2, "M lines/s");
-  row("run to the end", milliseconds, 1, "ms");
-  row("peak resident", peakKiB, 0, "KiB");
+  for (std::size_t i = 0; i < readers.size(); ++i) {
+    std::vector<double> milliseconds;
+    std::vector<double> linesPerSecond;
+    for (const double s : seconds[i]) {
+      milliseconds.push_back(s * 1e3);
+      linesPerSecond.push_back(static_cast<double>(lines) / s / 1e6);
+    }
+    if (i == 0) row(readers[i].name + ": lines read per second", linesPerSecond, 2, "M lines/s");
+    row(readers[i].name + ": run to the end", milliseconds, 1, "ms");
+    row(readers[i].name + ": peak resident", peakKiB[i], 0, "KiB");
+  }
+  for (std::size_t i = 1; i < readers.size(); ++i) {
+    TableRow ratio;
+    ratio.scenario = scenario;
+    ratio.figure = readers[0].name + " / " + readers[i].name + ": run to the end";
+    const auto ours = Median(seconds[0]);
+    const auto theirs = Median(seconds[i]);
+    const double target = readers[i].target;
+    if (target > 0) ratio.target = "<= " + Fixed(target, 2) + " x " + readers[i].name;
+    if (ours && theirs && *theirs > 0) {
+      const double value = *ours / *theirs;
+      ratio.measured = Fixed(value, 2) + " x " + readers[i].name;
+      ratio.verdict = target <= 0 ? Verdict::Info : value <= target ? Verdict::Pass : Verdict::Fail;
+    } else {
+      ratio.measured = "no figure for one of them";
+      ratio.verdict = Verdict::NoFigure;
+    }
+    report.rows.push_back(ratio);
+  }
 }
+
+bool PandasIsThere() { return RunOnce({kPython, "-c", "import pandas"}, {}, "/dev/null").ok; }
 
 }  // namespace
 
-void HistoryThroughput(const std::string& historyBinary, Report& report) {
+void HistoryThroughput(const std::string& historyBinary,
+                       const std::vector<std::pair<std::string, std::string>>& peers,
+                       Report& report) {
   std::error_code error;
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("morvel-bench-history-" + std::to_string(getpid()));
@@ -177,6 +317,23 @@ void HistoryThroughput(const std::string& historyBinary, Report& report) {
     report.notes.push_back("morvel-history: cannot make " + directory.string());
     return;
   }
+  const bool pandas = PandasIsThere();
+  if (!pandas) {
+    report.notes.push_back("morvel-history: " + std::string(kPython) +
+                           " has no pandas (Debian's python3-pandas): no pandas figures");
+  }
+  auto readers = [&](int runs, int pandasRuns) {
+    std::vector<Reader> list{{"morvel-history", {historyBinary}, runs, true, 0.0}};
+    for (const auto& [name, binary] : peers) list.push_back({name, {binary}, runs, true, 0.0});
+    // Reading the bytes and counting their lines: what no reader of the
+    // files can do in less. The names are arguments, never part of the
+    // shell's text.
+    list.push_back({"wc", {"/bin/sh", "-c", "cat -- \"$@\" | wc -l", "sh"}, runs, false, kWcRatio});
+    if (pandas) {
+      list.push_back({"pandas", {kPython, kPandasScript}, pandasRuns, false, kPandasRatio});
+    }
+    return list;
+  };
 
   // 60 years of weekdays, 1964 to 2023: 15,650 lines a file.
   std::vector<std::string> daily;
@@ -185,8 +342,8 @@ void HistoryThroughput(const std::string& historyBinary, Report& report) {
     daily.push_back((directory / ("daily" + std::to_string(i) + ".csv")).string());
     dailyLines += WriteSeries(daily.back(), {1964, 1, 1}, 15'650, true, 7 + i);
   }
-  Measure(historyBinary, "history, 60 years daily (" + std::to_string(dailyLines) + " lines)",
-          daily, dailyLines, kSixtyYearRuns, report);
+  Measure("history, 60 years daily (" + std::to_string(dailyLines) + " lines)",
+          readers(kSixtyYearRuns, kPandasRuns), daily, dailyLines, directory, report);
 
   std::vector<std::string> synthetic;
   std::size_t syntheticLines = 0;
@@ -195,8 +352,8 @@ void HistoryThroughput(const std::string& historyBinary, Report& report) {
     const std::size_t share = (kSyntheticLines + 2 - i) / 3 - 1;  // the header is a line too
     syntheticLines += WriteSeries(synthetic.back(), {1, 1, 1}, share, false, 70 + i);
   }
-  Measure(historyBinary, "history, synthetic (" + std::to_string(syntheticLines) + " lines)",
-          synthetic, syntheticLines, kSyntheticRuns, report);
+  Measure("history, synthetic (" + std::to_string(syntheticLines) + " lines)",
+          readers(kSyntheticRuns, kPandasRuns), synthetic, syntheticLines, directory, report);
 
   std::filesystem::remove_all(directory, error);
 }

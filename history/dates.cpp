@@ -48,11 +48,6 @@ static_assert(CivilFromDays(-1).year == 1969);
 
 bool IsLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
-unsigned DaysInMonth(int year, unsigned month) {
-  static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
-
 bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned& value) {
   value = 0;
   for (std::size_t i = from; i < from + count; ++i) {
@@ -63,7 +58,20 @@ bool Digits(std::string_view text, std::size_t from, std::size_t count, unsigned
   return true;
 }
 
+// Writes `value` as exactly `width` digits, the last at `out[width - 1]`.
+void PutDigits(char* out, unsigned value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
 }  // namespace
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
 
 std::optional<Day> ParseIsoDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
@@ -73,7 +81,8 @@ std::optional<Day> ParseIsoDate(std::string_view text) {
   if (!Digits(text, 0, 4, year) || !Digits(text, 5, 2, month) || !Digits(text, 8, 2, day)) {
     return std::nullopt;
   }
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(static_cast<int>(year), month)) {
+  if (month < 1 || month > 12 || day < 1 ||
+      day > static_cast<unsigned>(DaysInMonth(static_cast<int>(year), static_cast<int>(month)))) {
     return std::nullopt;
   }
   return static_cast<Day>(DaysFromCivil(year, month, day));
@@ -81,6 +90,15 @@ std::optional<Day> ParseIsoDate(std::string_view text) {
 
 void AppendIsoDate(std::string& out, Day day) {
   const Civil civil = CivilFromDays(day);
+  // The table writes a date on every row: the usual years without printf.
+  if (civil.year >= 0 && civil.year <= 9999) {
+    char text[10] = {0, 0, 0, 0, '-', 0, 0, '-', 0, 0};
+    PutDigits(text, static_cast<unsigned>(civil.year), 4);
+    PutDigits(text + 5, civil.month, 2);
+    PutDigits(text + 8, civil.day, 2);
+    out.append(text, sizeof text);
+    return;
+  }
   // Years outside 0000-9999 never come from a parsed date; they are shown
   // with the digits they have rather than cut.
   char text[32];

@@ -19,6 +19,9 @@ using Week = std::int32_t;
 // "YYYY-MM-DD" with a real month and day; nothing for anything else.
 std::optional<Day> ParseIsoDate(std::string_view text);
 
+// The days of a month (1 to 12) of a year.
+int DaysInMonth(int year, int month);
+
 // The date as "YYYY-MM-DD", appended to `out`.
 void AppendIsoDate(std::string& out, Day day);
 std::string IsoDate(Day day);

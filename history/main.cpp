@@ -22,9 +22,11 @@
 #include "fault/fault.h"
 #include "history/chart_layout.h"
 #include "history/command_line.h"
+#include "history/evaluated_rows.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
 #include "history/rate_series.h"
+#include "history/series_files.h"
 #include "history/weekly_averages.h"
 #include "messages/visible_text.h"
 
@@ -73,14 +75,13 @@ int WriteAll(std::string_view bytes) {
   return 0;
 }
 
-// The table, each week's figures evaluated as it is written: the models
-// cannot fault on rates within the range a series is read with, so nothing
+// The table, every week's figures evaluated before it is written: nothing
 // can stop the table half-way but standard output itself.
 int WriteCsv(const std::vector<WeekAverages>& weeks) {
   std::string out = kCsvHeader;
   out.reserve(kWriteSize + 128);
-  for (const WeekAverages& week : weeks) {
-    AppendCsvRow(out, EvaluateModels(week));
+  for (const ModelRow& row : EvaluatedRows(weeks)) {
+    AppendCsvRow(out, row);
     if (out.size() >= kWriteSize) {
       if (const int error = WriteAll(out); error != 0) {
         return Failure(std::string("standard output: ") + std::strerror(error));
@@ -166,9 +167,7 @@ int InkColour(Ink ink) {
 }
 
 int DrawChart(const ChartTerminal& terminal, const std::vector<WeekAverages>& weeks) {
-  std::vector<ModelRow> rows;
-  rows.reserve(weeks.size());
-  for (const WeekAverages& week : weeks) rows.push_back(EvaluateModels(week));
+  const std::vector<ModelRow> rows = EvaluatedRows(weeks);
   const Chart chart = LayOutChart(rows, terminal.rows - 1, terminal.columns);
   morvel::console::Picture picture;
   picture.rows = chart.rows;
@@ -194,8 +193,7 @@ std::string Range(const HistoryOptions& options) {
 // The weeks asked for, from the three files read whole; the series are let
 // go once their averages are taken.
 std::vector<WeekAverages> AskedWeeks(const HistoryOptions& options) {
-  std::array<RateSeries, kRates> series;
-  for (std::size_t i = 0; i < series.size(); ++i) series[i] = ReadSeriesFile(options.files[i]);
+  std::array<RateSeries, kRates> series = ReadSeriesFiles(options.files);
   std::vector<WeekAverages> all = WeeklyAverages(series);
   const Day first = all.front().friday;
   const Day last = all.back().friday;

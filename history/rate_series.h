@@ -6,8 +6,11 @@
 // kept only as weekly totals, which is all the 13-week averages need: a file
 // of millions of daily lines needs a seventh of the memory its lines would.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,21 +50,41 @@ class SeriesReader {
  public:
   explicit SeriesReader(std::string file);
 
+  // The size of the whole file, where it is known: the weeks are then kept
+  // in room made for them at once rather than copied as they grow.
+  void Expect(std::size_t bytes);
   void Feed(std::string_view bytes);
   // The series once every byte is fed; InputError when it has no value.
   RateSeries Finish();
 
  private:
+  void Lines(std::string_view bytes);
+  std::size_t UsualLine(const char* at, const char* end);
   void Line(std::string_view line);
   void DataLine(std::string_view line);
+  void Dated(Day day);
+  [[noreturn]] void OutOfOrder(Day day) const;
+  void Observed(Day day, std::int64_t scaled);
+  void NextWeek(Day day);
+  [[noreturn]] void TooLong(std::string_view line);
+  [[noreturn]] void CarriageReturnsAlone() const;
   [[noreturn]] void Fail(const std::string& message) const;
 
   RateSeries series_;
   std::string pending_;        // a line not yet ended by its line feed
+  bool startSeen_ = false;     // whether the file begins with a byte-order mark is known
   bool headerPassed_ = false;  // the first line with anything on it is behind
-  bool dataSeen_ = false;
-  Day previous_ = 0;
+  // The last date read; before the first, below any date.
+  Day previous_ = std::numeric_limits<Day>::min();
   std::size_t previousLine_ = 0;
+  // The month of the last date read, "YYYY-MM-" as its eight bytes, for
+  // the usual line: days of one month follow each other.
+  std::uint64_t monthText_ = 0;
+  Day monthStart_ = 0;  // the day before its first
+  int monthDays_ = 0;
+  // The week of the last observation, kept here until the next week
+  // begins: most lines add to it.
+  WeekTotal week_{std::numeric_limits<Week>::min() / 7, 0, 0};
 };
 
 // The value of a field: "." or nothing for no observation, otherwise a
@@ -76,5 +99,7 @@ FieldValue ParseValue(std::string_view field);
 
 // The whole file at `path`; InputError when it cannot be read.
 RateSeries ReadSeriesFile(const std::string& path);
+// The same, given up between two reads once `stop` is set: nothing then.
+std::optional<RateSeries> ReadSeriesFile(const std::string& path, const std::atomic<bool>& stop);
 
 }  // namespace morvel::history

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morvel::numbers {
@@ -171,9 +172,41 @@ std::string FreeNumberForm(float value) {
   return text + " ";
 }
 
+namespace {
+
+// Below this, the hundredths of a float are had in binary: a float has 24
+// significant bits, a hundred times it 31, which a double holds exactly;
+// its integer part and its fraction are then exact as well, and the
+// fraction against one half rounds as the digits would (a tie, exactly
+// .5, away from zero). morvel-history writes two such fields a week.
+constexpr float kExactInBinary = 1e6f;
+
+std::string FixedFieldInBinary(float value) {
+  const double scaled = std::fabs(static_cast<double>(value)) * 100.0;
+  const double whole = std::floor(scaled);
+  auto hundredths = static_cast<std::uint64_t>(whole) + (scaled - whole >= 0.5 ? 1 : 0);
+  char text[16];
+  char* at = text + sizeof text;
+  for (int place = 0; place < 3 || hundredths != 0; ++place) {
+    if (place == 2) *--at = '.';
+    *--at = static_cast<char>('0' + hundredths % 10);
+    hundredths /= 10;
+  }
+  // A value that rounds to zero shows no sign.
+  if (value < 0.0f &&
+      std::string_view(at, text + sizeof text).find_first_not_of("0.") != std::string_view::npos) {
+    *--at = '-';
+  }
+  while (text + sizeof text - at < 6) *--at = ' ';
+  return std::string(at, text + sizeof text);
+}
+
+}  // namespace
+
 std::string FixedField(float value) {
   if (std::isnan(value)) return "   NaN";
   if (std::isinf(value)) return value < 0.0f ? "  -Inf" : "   Inf";
+  if (std::fabs(value) < kExactInBinary) return FixedFieldInBinary(value);
 
   // The value in hundredths, rounded once from the exact expansion.
   const Decimal number = ExactMagnitude(value);

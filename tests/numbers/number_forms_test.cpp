@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace morvel::numbers {
 namespace {
@@ -100,6 +103,58 @@ INSTANTIATE_TEST_SUITE_P(OutsideTheProbabilities, FixedFieldTest,
                                          FormCase{-0.001f, "  0.00"}, FormCase{-0.0f, "  0.00"},
                                          FormCase{1000.0f, "1000.00"},
                                          FormCase{123456.789f, "123456.79"}));
+
+// The field from the exact decimal expansion, as printf writes it with
+// enough digits (every float's expansion ends within 150 decimals), rounded
+// by hand: a second way to the same text, sharing nothing with the first.
+std::string FieldFromExpansion(float value) {
+  char exact[512];
+  std::snprintf(exact, sizeof exact, "%.160f", std::fabs(static_cast<double>(value)));
+  std::string digits(exact);
+  const std::size_t point = digits.find('.');
+  std::string kept = digits.substr(0, point) + digits.substr(point + 1, 2);
+  if (digits[point + 3] >= '5') {
+    std::size_t at = kept.size();
+    while (at > 0 && kept[at - 1] == '9') kept[--at] = '0';
+    if (at == 0) {
+      kept.insert(0, "1");
+    } else {
+      ++kept[at - 1];
+    }
+  }
+  while (kept.size() > 3 && kept[0] == '0') kept.erase(0, 1);
+  std::string text = kept.substr(0, kept.size() - 2) + "." + kept.substr(kept.size() - 2);
+  if (value < 0.0f && kept.find_first_not_of('0') != std::string::npos) text.insert(0, "-");
+  if (text.size() < 6) text.insert(0, 6 - text.size(), ' ');
+  return text;
+}
+
+// The field is written in binary below a million, from the digits above:
+// both must give what the exact expansion gives, most of all next to the
+// ties, where a rounding in binary would go wrong first.
+TEST(FixedField, WritesWhatTheExactExpansionRoundsTo) {
+  std::vector<float> values;
+  // Floats across the probabilities and beyond, spread over their bits.
+  for (std::uint32_t bits = 0; bits < 0x4A000000u; bits += 0x3F01u) {
+    values.push_back(std::bit_cast<float>(bits));
+  }
+  // A few floats either side of every hundredth and every tie up to 100.5.
+  for (int halves = 0; halves <= 20100; ++halves) {
+    float near = static_cast<float>(halves) / 200.0f;
+    for (int step = 0; step < 2; ++step) near = std::nextafter(near, 0.0f);
+    for (int step = 0; step < 5; ++step, near = std::nextafter(near, 1000.0f)) {
+      values.push_back(near);
+    }
+  }
+  // Either side of the million where the way of writing changes.
+  float edge = 1e6f;
+  for (int step = 0; step < 64; ++step) edge = std::nextafter(edge, 0.0f);
+  for (int step = 0; step < 128; ++step, edge = std::nextafter(edge, 2e6f)) values.push_back(edge);
+  for (const float value : values) {
+    ASSERT_EQ(FixedField(value), FieldFromExpansion(value)) << std::hexfloat << value;
+    ASSERT_EQ(FixedField(-value), FieldFromExpansion(-value)) << std::hexfloat << -value;
+  }
+}
 
 }  // namespace
 }  // namespace morvel::numbers
