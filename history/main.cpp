@@ -20,6 +20,7 @@
 #include "fault/fault.h"
 #include "history/chart_layout.h"
 #include "history/command_line.h"
+#include "history/fetch/fetch_command.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
 #include "history/rate_series.h"
@@ -192,7 +193,7 @@ int Run(const HistoryOptions& options) {
     }
   }
   try {
-    const std::vector<WeekAverages> weeks = AskedWeeks(options);
+    const std::vector<WeekAverages> weeks = AskedWeeks(WithFetchedSeries(options));
     return options.plot ? DrawChart(terminal, weeks) : WriteCsv(weeks);
   } catch (const InputError& error) {
     return Failure(error.what());
