@@ -88,6 +88,17 @@ std::string ApiJson(const std::string& csv) {
          observations + "]}";
 }
 
+// A variable libcurl takes a proxy from (http_proxy, HTTPS_PROXY, ...).
+bool IsProxyVariable(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+  return name.ends_with("_proxy");
+}
+
+std::string NameOf(const char* variable) {
+  const std::string entry(variable);
+  return entry.substr(0, entry.find('='));
+}
+
 struct Outcome {
   int status = -1;
   std::string out;
@@ -135,11 +146,8 @@ class FetchCommand : public ::testing::Test {
   std::vector<std::string> Environment(const Variables& extra) const {
     std::vector<std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string name(*entry);
-      name.resize(name.find('='));
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-      const bool ours = lower.ends_with("_proxy") || name == "FRED_API_KEY" ||
+      const std::string name = NameOf(*entry);
+      const bool ours = IsProxyVariable(name) || name == "FRED_API_KEY" ||
                         name == "CURL_CA_BUNDLE" || name == "SSL_CERT_FILE" ||
                         name == "SSL_CERT_DIR" || name == "MORVEL_HISTORY_TIMEOUT" ||
                         name == "XDG_CACHE_HOME" || name == "HOME" || extra.contains(name);
@@ -159,11 +167,7 @@ class FetchCommand : public ::testing::Test {
       variables.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
     }
     for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string name(*entry);
-      name.resize(name.find('='));
-      std::string lower = name;
-      std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-      if (lower.ends_with("_proxy")) variables.emplace_back(name, "");
+      if (IsProxyVariable(NameOf(*entry))) variables.emplace_back(NameOf(*entry), "");
     }
     return variables;
   }
