@@ -20,7 +20,7 @@
 #include "fault/fault.h"
 #include "history/chart_layout.h"
 #include "history/command_line.h"
-#include "history/fetch/fetch_command.h"
+#include "history/fetched_series.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
 #include "history/rate_series.h"

@@ -1,4 +1,4 @@
-#include "history/fetch/fetch_command.h"
+#include "history/fetched_series.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-// The hook of --fetch into the command: the options with the three files
-// replaced by the kept copies of the series, brought up to date first, so
-// that they are read as files named on the command line are. Progress goes
-// to standard error when it is a terminal, warnings always.
+// Where --fetch meets the command: the options with the three files
+// replaced by the kept copies of the series (history/fetch/), brought up to
+// date first, so that they are read as files named on the command line are.
+// Progress goes to standard error when it is a terminal, warnings always.
 
 #include "history/command_line.h"
 
