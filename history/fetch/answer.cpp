@@ -35,7 +35,8 @@ std::string SeriesTextProblem(std::string_view csv,
     reader.Feed(csv);
     reader.Finish();
   } catch (const InputError& error) {
-    return error.line() == 0 ? std::string(error.what()) : where(error.line()) + ": " + error.what();
+    return error.line() == 0 ? std::string(error.what())
+                             : where(error.line()) + ": " + error.what();
   }
   return {};
 }

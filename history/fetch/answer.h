@@ -17,7 +17,9 @@ namespace morvel::history {
 inline constexpr std::size_t kLargestAnswer = std::size_t{64} << 20;
 
 struct Answer {
-  std::string failure;  // why no whole answer came (no connection, a timeout, cut short); empty when one did
+  // Why no whole answer came (no connection, a timeout, a body cut short);
+  // empty when one did.
+  std::string failure;
   long status = 0;
   std::string contentType;
   std::string location;  // where a redirect points

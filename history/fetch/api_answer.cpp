@@ -53,11 +53,11 @@ CheckedSeries CheckApiAnswer(const Answer& answer, std::string_view series) {
   }
   // An answer holds at most the API's limit of observations; one that holds
   // fewer than the series has would be taken for a shorter series.
-  if (const auto count = json.find("count");
-      count != json.end() && count->is_number_unsigned() &&
-      count->get<std::uint64_t>() > observations->size()) {
-    return {{}, "the API's answer holds " + std::to_string(observations->size()) + " of " +
-                    std::to_string(count->get<std::uint64_t>()) + " observations"};
+  if (const auto count = json.find("count"); count != json.end() && count->is_number_unsigned() &&
+                                             count->get<std::uint64_t>() > observations->size()) {
+    return {{},
+            "the API's answer holds " + std::to_string(observations->size()) + " of " +
+                std::to_string(count->get<std::uint64_t>()) + " observations"};
   }
   std::string csv = "observation_date," + std::string(series) + "\n";
   std::size_t number = 0;
@@ -68,9 +68,8 @@ CheckedSeries CheckApiAnswer(const Answer& answer, std::string_view series) {
     }
     csv += *StringMember(observation, "date") + "," + *StringMember(observation, "value") + "\n";
   }
-  const std::string problem = SeriesTextProblem(csv, [](std::size_t line) {
-    return "observation " + std::to_string(line - 1);
-  });
+  const std::string problem = SeriesTextProblem(
+      csv, [](std::size_t line) { return "observation " + std::to_string(line - 1); });
   if (!problem.empty()) return {{}, problem};
   return {csv, {}};
 }

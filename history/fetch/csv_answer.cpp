@@ -10,7 +10,8 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+    return std::toupper(static_cast<unsigned char>(x)) ==
+           std::toupper(static_cast<unsigned char>(y));
   });
 }
 
@@ -37,8 +38,8 @@ std::string HeaderProblem(std::string_view body, std::string_view series) {
                       !std::isdigit(static_cast<unsigned char>(line.front())) &&
                       named.find(',') == std::string_view::npos;
   if (!header) {
-    return "not the CSV of " + std::string(series) + ": its first line is \"" + Printable(line, 60) +
-           "\"";
+    return "not the CSV of " + std::string(series) + ": its first line is \"" +
+           Printable(line, 60) + "\"";
   }
   if (!SameIgnoringCase(named, series)) {
     return "the header names " + Printable(named, 60) + ", not " + std::string(series);
@@ -57,7 +58,8 @@ CheckedSeries CheckCsvAnswer(const Answer& answer, std::string_view series) {
   if (std::string problem = HeaderProblem(answer.body, series); !problem.empty()) {
     return {{}, problem};
   }
-  if (answer.body.back() != '\n') return {{}, "the last line is not ended: the answer was cut short"};
+  if (answer.body.back() != '\n')
+    return {{}, "the last line is not ended: the answer was cut short"};
   const std::string problem = SeriesTextProblem(
       answer.body, [](std::size_t line) { return "line " + std::to_string(line); });
   if (!problem.empty()) return {{}, problem};

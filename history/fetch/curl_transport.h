@@ -23,8 +23,7 @@ class CurlTransport : public Transport {
   // system's.
   CurlTransport(Timeouts timeouts, std::optional<std::string> authorities, std::string userAgent);
 
-  Answer Get(const std::string& address,
-             const std::function<void(std::size_t)>& received) override;
+  Answer Get(const std::string& address, const std::function<void(std::size_t)>& received) override;
 
  private:
   Timeouts timeouts_;

@@ -71,8 +71,8 @@ FetchOptionTaken TakeFetchOption(const std::vector<std::string>& arguments, std:
     if (name == "--series") {
       error = ReadSeries(value, options.series);
     } else {
-      error = ReadAddress(name, value, name == "--api", name == "--api" ? options.api
-                                                                         : options.source);
+      error =
+          ReadAddress(name, value, name == "--api", name == "--api" ? options.api : options.source);
     }
     if (!error.empty()) return Taken(error);
   }

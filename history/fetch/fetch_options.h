@@ -25,8 +25,8 @@ struct FetchOptions {
   bool wanted = false;  // --fetch
   bool refresh = false;
   std::array<std::string, 3> series{"DTB3", "DGS10", "DFF"};  // bill, bond, funds
-  std::string source;  // empty: the public CSV download
-  std::string api;     // empty: the public API
+  std::string source;                                         // empty: the public CSV download
+  std::string api;                                            // empty: the public API
   // The first option given that goes with --fetch only, to name it when
   // --fetch is missing.
   std::string firstGiven;

@@ -10,8 +10,10 @@
 
 namespace morvel::history {
 
-inline constexpr std::string_view kPublicCsvSource = "https://fred.stlouisfed.org/graph/fredgraph.csv";
-inline constexpr std::string_view kPublicApi = "https://api.stlouisfed.org/fred/series/observations";
+inline constexpr std::string_view kPublicCsvSource =
+    "https://fred.stlouisfed.org/graph/fredgraph.csv";
+inline constexpr std::string_view kPublicApi =
+    "https://api.stlouisfed.org/fred/series/observations";
 inline constexpr std::string_view kRedactedKey = "REDACTED";
 
 // A series id: 1 to 40 letters, digits and underscores.

@@ -62,12 +62,13 @@ std::filesystem::path SeriesCache::PathOf(std::string_view series) const {
   return folder_ / (std::string(series) + ".csv");
 }
 
-std::optional<seconds> SeriesCache::AgeOf(std::string_view series, WallClock::time_point now) const {
+std::optional<seconds> SeriesCache::AgeOf(std::string_view series,
+                                          WallClock::time_point now) const {
   struct stat status {};
   if (stat(PathOf(series).c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-  const WallClock::time_point written =
-      WallClock::from_time_t(status.st_mtim.tv_sec) +
-      std::chrono::duration_cast<WallClock::duration>(std::chrono::nanoseconds(status.st_mtim.tv_nsec));
+  const WallClock::time_point written = WallClock::from_time_t(status.st_mtim.tv_sec) +
+                                        std::chrono::duration_cast<WallClock::duration>(
+                                            std::chrono::nanoseconds(status.st_mtim.tv_nsec));
   return std::chrono::floor<seconds>(now - written);
 }
 
@@ -106,8 +107,10 @@ std::string CopyAge(seconds age) {
   using std::chrono::minutes;
   if (age < seconds(0)) return "of unknown age (written after now)";
   if (age < minutes(1)) return "from less than a minute ago";
-  if (age < hours(1)) return "from " + Counted(std::chrono::floor<minutes>(age).count(), "minute") + " ago";
-  if (age < days(2)) return "from " + Counted(std::chrono::floor<hours>(age).count(), "hour") + " ago";
+  if (age < hours(1))
+    return "from " + Counted(std::chrono::floor<minutes>(age).count(), "minute") + " ago";
+  if (age < days(2))
+    return "from " + Counted(std::chrono::floor<hours>(age).count(), "hour") + " ago";
   return "from " + Counted(std::chrono::floor<days>(age).count(), "day") + " ago";
 }
 

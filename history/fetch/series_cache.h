@@ -32,7 +32,8 @@ class SeriesCache {
   const std::filesystem::path& Folder() const { return folder_; }
   std::filesystem::path PathOf(std::string_view series) const;
   // How long ago the copy of `series` was written, when there is one.
-  std::optional<std::chrono::seconds> AgeOf(std::string_view series, WallClock::time_point now) const;
+  std::optional<std::chrono::seconds> AgeOf(std::string_view series,
+                                            WallClock::time_point now) const;
   // Makes `bytes` the copy of `series`, creating the folder (for this user
   // alone) when it is missing; throws InputError naming the file and the
   // reason when it cannot, and leaves the old copy as it was.

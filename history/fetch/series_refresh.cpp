@@ -11,12 +11,11 @@ namespace {
 
 CheckedSeries Fetch(const SeriesSource& source, const std::string& series, Transport& transport,
                     RefreshReport& report) {
-  const Answer answer = transport.Get(
-      source.Address(series), [&](std::size_t bytes) { report.Receiving(series, bytes); });
+  const Answer answer = transport.Get(source.Address(series),
+                                      [&](std::size_t bytes) { report.Receiving(series, bytes); });
   report.Received();
-  CheckedSeries checked = source.form() == SeriesSource::Form::Api
-                              ? CheckApiAnswer(answer, series)
-                              : CheckCsvAnswer(answer, series);
+  CheckedSeries checked = source.form() == SeriesSource::Form::Api ? CheckApiAnswer(answer, series)
+                                                                   : CheckCsvAnswer(answer, series);
   checked.problem = source.Redacted(std::move(checked.problem));
   return checked;
 }

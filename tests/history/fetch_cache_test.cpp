@@ -76,8 +76,7 @@ TEST(SeriesCache, TellsTheAgeOfACopyFromTheTimeItWasWritten) {
   const SeriesCache cache(scratch.Path("cache"));
   cache.Replace("DFF", "observation_date,DFF\n2024-06-24,5.33\n");
   const WallClock::time_point now = WallClock::now();
-  const timespec written[2] = {{0, UTIME_OMIT},
-                               {WallClock::to_time_t(now - hours(13)), 0}};
+  const timespec written[2] = {{0, UTIME_OMIT}, {WallClock::to_time_t(now - hours(13)), 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, cache.PathOf("DFF").c_str(), written, 0), 0);
   const std::optional<seconds> age = cache.AgeOf("DFF", now);
   ASSERT_TRUE(age);

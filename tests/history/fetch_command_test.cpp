@@ -78,7 +78,8 @@ std::string ApiJson(const std::string& csv) {
     if (value.empty()) value = ".";
     observations += std::string(count++ == 0 ? "" : ",") +
                     "{\"realtime_start\":\"2025-12-08\",\"realtime_end\":\"2025-12-08\","
-                    "\"date\":\"" + line.substr(0, comma) + "\",\"value\":\"" + value + "\"}";
+                    "\"date\":\"" +
+                    line.substr(0, comma) + "\",\"value\":\"" + value + "\"}";
   }
   return "{\"realtime_start\":\"2025-12-08\",\"realtime_end\":\"2025-12-08\","
          "\"observation_start\":\"1600-01-01\",\"observation_end\":\"9999-12-31\","
@@ -199,7 +200,8 @@ class FetchCommand : public ::testing::Test {
     std::filesystem::create_directories(scratch_.Path("xdg") + "/morvel-history");
     std::ofstream(CachePath(series), std::ios::binary) << bytes;
     const timespec written[2] = {
-        {0, UTIME_OMIT}, {std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - age), 0}};
+        {0, UTIME_OMIT},
+        {std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - age), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, CachePath(series).c_str(), written, 0), 0);
   }
 
@@ -241,8 +243,8 @@ TEST_F(FetchCommand, GivesTheTableOfTheSameFilesNamedOnTheCommandLine) {
   }
   EXPECT_EQ(server.Requests(), expected);
 
-  const Outcome range = Run({"--fetch", "--source", Source(server), "--from", "2020-01-01",
-                             "--to", "2021-12-31"});
+  const Outcome range =
+      Run({"--fetch", "--source", Source(server), "--from", "2020-01-01", "--to", "2021-12-31"});
   EXPECT_EQ(range.status, 0) << range.err;
   EXPECT_TRUE(range.out == RunOnFiles(files_, {"--from", "2020-01-01", "--to", "2021-12-31"}).out);
 }
@@ -301,7 +303,7 @@ TEST_F(FetchCommand, UsesACopyYoungerThanTwelveHoursWithoutAsking) {
 struct Fault {
   const char* name;
   std::function<void(LoopbackServer&)> serve;
-  std::string reason;   // what the user is told
+  std::string reason;            // what the user is told
   bool reasonIsAPrefix = false;  // the rest is libcurl's own account
 };
 
@@ -391,8 +393,8 @@ TEST_P(FetchFault, EndsTheRunNamingTheAddressWhenNoCopyIsKept) {
   const Outcome outcome = Run({"--fetch", "--source", Source(server)}, shortWaits_);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.out, "");
-  const std::string start =
-      "morvel-history: " + Source(server) + "?id=DGS10: " + WithOrigin(fault.reason, server.Origin());
+  const std::string start = "morvel-history: " + Source(server) +
+                            "?id=DGS10: " + WithOrigin(fault.reason, server.Origin());
   EXPECT_TRUE(outcome.err.starts_with(start) &&
               (fault.reasonIsAPrefix || outcome.err == start + "\n") &&
               std::count(outcome.err.begin(), outcome.err.end(), '\n') == 1)
@@ -430,9 +432,9 @@ class FetchOverTls : public FetchCommand {
     for (const char* series : {"DTB3", "DGS10", "DFF"}) {
       Reply reply = Csv(ApiJson(Rates(series)));
       reply.contentType = "application/json; charset=UTF-8";
-      server.Answer(std::string(kApiPath) + "?series_id=" + series + "&api_key=" + kKey +
-                        "&file_type=json",
-                    reply);
+      server.Answer(
+          std::string(kApiPath) + "?series_id=" + series + "&api_key=" + kKey + "&file_type=json",
+          reply);
     }
   }
 
@@ -474,9 +476,10 @@ TEST_F(FetchOverTls, RefusesAServerItCannotVerifyAndShowsNoKey) {
   };
   const Case cases[] = {
       // The system's authorities know nothing of the test's.
-      {"unknown authority", authority_.loopback, {},
-       "the server's certificate is not trusted: "},
-      {"another name", authority_.elsewhere, {{"CURL_CA_BUNDLE", authority_.certificate}},
+      {"unknown authority", authority_.loopback, {}, "the server's certificate is not trusted: "},
+      {"another name",
+       authority_.elsewhere,
+       {{"CURL_CA_BUNDLE", authority_.certificate}},
        "the server's certificate is not trusted: "},
   };
   for (const Case& c : cases) {
@@ -487,9 +490,9 @@ TEST_F(FetchOverTls, RefusesAServerItCannotVerifyAndShowsNoKey) {
     const Outcome outcome = Run({"--fetch", "--api", server.Origin() + kApiPath}, variables);
     EXPECT_EQ(outcome.status, 1) << c.name;
     EXPECT_EQ(outcome.out, "") << c.name;
-    EXPECT_TRUE(outcome.err.starts_with("morvel-history: " + server.Origin() + kApiPath +
-                                        "?series_id=DTB3&api_key=REDACTED&file_type=json: " +
-                                        c.reason))
+    EXPECT_TRUE(
+        outcome.err.starts_with("morvel-history: " + server.Origin() + kApiPath +
+                                "?series_id=DTB3&api_key=REDACTED&file_type=json: " + c.reason))
         << c.name << ": " << outcome.err;
     EXPECT_EQ(outcome.err.find(kKey), std::string::npos) << c.name;
     EXPECT_TRUE(server.Requests().empty()) << c.name;
@@ -539,8 +542,8 @@ TEST_F(FetchCommand, ShowsProgressOnATerminalAndErasesIt) {
   ASSERT_TRUE(status && status->ExitedWith(0)) << session.Dump();
   const std::string shown = session.Transcript();
   for (const char* series : {"DTB3", "DGS10", "DFF"}) {
-    const std::string whole = std::string("fetching ") + series + ": " +
-                              std::to_string(Rates(series).size()) + " bytes";
+    const std::string whole =
+        std::string("fetching ") + series + ": " + std::to_string(Rates(series).size()) + " bytes";
     EXPECT_NE(shown.find(whole), std::string::npos) << whole;
   }
   for (const std::string& row : session.Screen()) EXPECT_EQ(row, "");

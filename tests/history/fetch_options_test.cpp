@@ -130,8 +130,7 @@ class Environment {
 };
 
 TEST(FetchEnvironment, WithoutVariablesAsksThePublicDownload) {
-  const FetchEnvironment environment =
-      Environment(Variables{{"HOME", "/home/user"}}).Read();
+  const FetchEnvironment environment = Environment(Variables{{"HOME", "/home/user"}}).Read();
   EXPECT_EQ(environment.source.Address("DFF"),
             "https://fred.stlouisfed.org/graph/fredgraph.csv?id=DFF");
   EXPECT_EQ(environment.cacheFolder, "/home/user/.cache/morvel-history");
@@ -154,7 +153,8 @@ TEST(FetchEnvironment, TakesTheApiWithAKeyButNeverToANamedDownload) {
   EXPECT_EQ(keyed.Read(download).source.Address("DFF"),
             "https://mirror.example/fredgraph.csv?id=DFF");
 
-  EXPECT_EQ(Environment(Variables{{"HOME", "/h"}}).Refusal(mirror), "--api needs the key in FRED_API_KEY");
+  EXPECT_EQ(Environment(Variables{{"HOME", "/h"}}).Refusal(mirror),
+            "--api needs the key in FRED_API_KEY");
   const std::string refusal =
       Environment(Variables{{"HOME", "/h"}, {"FRED_API_KEY", "secret&x=1"}}).Refusal();
   EXPECT_EQ(refusal, "FRED_API_KEY is not a key: a key has letters and digits alone");
@@ -163,11 +163,14 @@ TEST(FetchEnvironment, TakesTheApiWithAKeyButNeverToANamedDownload) {
 TEST(FetchEnvironment, TrustsTheNamedAuthoritiesAsTheCurlToolDoes) {
   EXPECT_EQ(Environment(Variables{{"HOME", "/h"}, {"SSL_CERT_FILE", "/b.pem"}}).Read().authorities,
             "/b.pem");
-  EXPECT_EQ(Environment(Variables{{"HOME", "/h"}, {"SSL_CERT_FILE", "/b.pem"}, {"CURL_CA_BUNDLE", "/a.pem"}})
-                .Read()
-                .authorities,
-            "/a.pem");
-  EXPECT_EQ(Environment(Variables{{"HOME", "/h"}, {"CURL_CA_BUNDLE", ""}}).Read().authorities, std::nullopt);
+  EXPECT_EQ(
+      Environment(
+          Variables{{"HOME", "/h"}, {"SSL_CERT_FILE", "/b.pem"}, {"CURL_CA_BUNDLE", "/a.pem"}})
+          .Read()
+          .authorities,
+      "/a.pem");
+  EXPECT_EQ(Environment(Variables{{"HOME", "/h"}, {"CURL_CA_BUNDLE", ""}}).Read().authorities,
+            std::nullopt);
 }
 
 TEST(FetchEnvironment, LetsTheTimeoutVariableOnlyShortenTheTimeouts) {
@@ -194,8 +197,9 @@ TEST(FetchEnvironment, LetsTheTimeoutVariableOnlyShortenTheTimeouts) {
 }
 
 TEST(FetchEnvironment, KeepsTheCopiesInTheUsersCacheFolder) {
-  EXPECT_EQ(Environment(Variables{{"HOME", "/h"}, {"XDG_CACHE_HOME", "/var/cache/u"}}).Read().cacheFolder,
-            "/var/cache/u/morvel-history");
+  EXPECT_EQ(
+      Environment(Variables{{"HOME", "/h"}, {"XDG_CACHE_HOME", "/var/cache/u"}}).Read().cacheFolder,
+      "/var/cache/u/morvel-history");
   // A relative XDG_CACHE_HOME is no folder to trust.
   EXPECT_EQ(Environment(Variables{{"HOME", "/h"}, {"XDG_CACHE_HOME", "cache"}}).Read().cacheFolder,
             "/h/.cache/morvel-history");

@@ -85,7 +85,8 @@ class Refresh : public ::testing::Test {
     }
   }
 
-  std::array<std::string, 3> Run(bool refresh = false, SeriesSource source = SeriesSource::Csv(kSource)) {
+  std::array<std::string, 3> Run(bool refresh = false,
+                                 SeriesSource source = SeriesSource::Csv(kSource)) {
     const RefreshPlan plan{{"DTB3", "DGS10", "DFF"}, std::move(source), refresh};
     return BringUpToDate(plan, cache_, transport_, report_, now_);
   }
@@ -190,8 +191,9 @@ TEST_F(Refresh, ShowsTheKeyNowhere) {
     ADD_FAILURE() << "no failure";
   } catch (const InputError& error) {
     EXPECT_EQ(std::string(error.what()),
-              api + "?series_id=DGS10&api_key=REDACTED&file_type=json: HTTP 400: api_key "
-                    "REDACTED is not registered.");
+              api +
+                  "?series_id=DGS10&api_key=REDACTED&file_type=json: HTTP 400: api_key "
+                  "REDACTED is not registered.");
   }
   ASSERT_FALSE(report_.events.empty());
   for (const std::string& event : report_.events) {

@@ -85,9 +85,9 @@ struct LoopbackServer::Connection {
   bool Write(std::string_view bytes) {
     while (!bytes.empty()) {
       const int size = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 20));
-      const long written = ssl != nullptr ? SSL_write(ssl, bytes.data(), size)
-                                          : send(fd, bytes.data(), static_cast<std::size_t>(size),
-                                                 MSG_NOSIGNAL);
+      const long written =
+          ssl != nullptr ? SSL_write(ssl, bytes.data(), size)
+                         : send(fd, bytes.data(), static_cast<std::size_t>(size), MSG_NOSIGNAL);
       if (written <= 0) return false;
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -96,8 +96,8 @@ struct LoopbackServer::Connection {
 
   // The bytes read; 0 at the end or on an error.
   std::size_t Read(char* buffer, std::size_t size) {
-    const long got = ssl != nullptr ? SSL_read(ssl, buffer, static_cast<int>(size))
-                                    : recv(fd, buffer, size, 0);
+    const long got =
+        ssl != nullptr ? SSL_read(ssl, buffer, static_cast<int>(size)) : recv(fd, buffer, size, 0);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
   }
 };
@@ -109,7 +109,8 @@ LoopbackServer::LoopbackServer(std::optional<TlsIdentity> identity) {
     tls_ = std::make_unique<Tls>();
     tls_->context = SSL_CTX_new(TLS_server_method());
     if (tls_->context == nullptr ||
-        SSL_CTX_use_certificate_chain_file(tls_->context, identity->certificateChain.c_str()) != 1 ||
+        SSL_CTX_use_certificate_chain_file(tls_->context, identity->certificateChain.c_str()) !=
+            1 ||
         SSL_CTX_use_PrivateKey_file(tls_->context, identity->key.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(tls_->context) != 1) {
       throw std::runtime_error("loopback server: cannot take the certificate " +
