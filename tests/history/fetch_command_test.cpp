@@ -5,8 +5,8 @@
 // body cut short, a stall, a refused connection, a redirect, another
 // series, a bad line, an answer too large) leaves the kept copy byte for
 // byte as it was, with one warning, or ends the run naming the address when
-// there is none; and over TLS, the API's answer, a server that cannot be
-// verified refused, the key shown nowhere.
+// there is none; the proxy variables are taken; and over TLS, the API's
+// answer, a server that cannot be verified refused, the key shown nowhere.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -411,6 +411,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, FetchFault, ::testing::ValuesIn(Faults()),
                          [](const ::testing::TestParamInfo<Fault>& fault) {
                            return std::string(fault.param.name);
                          });
+
+// The loopback server as the proxy: the name of the source is never looked
+// up, the proxy is asked for the whole address.
+TEST_F(FetchCommand, GoesThroughTheProxyThatHttpProxyNames) {
+  LoopbackServer proxy;
+  const std::string source = "http://series.invalid/graph/fredgraph.csv";
+  for (const char* series : {"DTB3", "DGS10", "DFF"}) {
+    proxy.Answer(source + "?id=" + series, Csv(Rates(series)));
+  }
+  const Outcome fetched = Run({"--fetch", "--source", source}, {{"http_proxy", proxy.Origin()}});
+  EXPECT_EQ(fetched.status, 0) << fetched.err;
+  EXPECT_TRUE(fetched.out == RunOnFiles(files_).out);
+  ASSERT_EQ(proxy.Requests().size(), 3u);
+  EXPECT_TRUE(proxy.Requests()[0].starts_with("GET " + source + "?id=DTB3 HTTP/1.1\r\n"))
+      << proxy.Requests()[0];
+}
 
 TEST_F(FetchCommand, SaysSoWhenTheSourceRefusesTheConnection) {
   const RefusingPort nowhere;
