@@ -20,8 +20,9 @@ WERROR := $(if $(filter true,$(CI)),ON,OFF)
 VERSION := ${shell sed -n 's/^project(morvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt}
 DEB := morvel_$(VERSION)_amd64.deb
 
-# What the program is built with.
-PROGRAM_PACKAGES := cmake make g++
+# What the programs are built with: morvel-history fetches its series through
+# libcurl (the OpenSSL flavour) and reads the API's JSON with nlohmann-json.
+PROGRAM_PACKAGES := cmake make g++ libcurl4-openssl-dev nlohmann-json3-dev
 # What `make deb` needs besides: the Debian tools and lintian.
 DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
 # What `make test` needs: the test frameworks, the terminal emulators the
@@ -31,13 +32,14 @@ DEB_PACKAGES := $(PROGRAM_PACKAGES) dpkg-dev lintian
 # hardening-check (devscripts) and lintian for the release checks, ncurses'
 # terminfo library and the terminal types of ncurses-term that the program's
 # terminfo reader is checked against, and libedit and readline for the
-# programs the bench compares with.
+# programs the bench compares with; openssl and libssl-dev for the test
+# authority and the TLS server the fetching is tested against.
 PACKAGES := $(PROGRAM_PACKAGES) pkg-config libgtest-dev libvterm-dev \
             tmux screen xterm xvfb xfonts-base x11-utils xdotool \
             libvte-2.91-dev kitty kitty-terminfo libgl1-mesa-dri \
             qemu-system-x86 linux-image-amd64 busybox-static \
             clang libclang-rt-14-dev devscripts dpkg-dev lintian libncurses-dev ncurses-term \
-            libedit-dev libreadline-dev
+            libedit-dev libreadline-dev openssl libssl-dev
 
 # What `make bench` needs besides: Debian's pandas, for the script that
 # morvel-history's reading is weighed against.

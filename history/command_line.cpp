@@ -56,11 +56,18 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::optional<Day> day = ParseIsoDate(value);
       if (!day) return Refused(messages::Quoted(value) + " is not a date (YYYY-MM-DD) for " + name);
       (name == "--from" ? options.from : options.to) = day;
+    } else if (const FetchOptionTaken taken = TakeFetchOption(arguments, i, options.fetch);
+               taken.taken) {
+      if (!taken.error.empty()) return Refused(taken.error);
     } else {
       return Refused("unknown option " + messages::Quoted(argument));
     }
   }
-  if (files.size() != options.files.size()) {
+  if (const std::string problem = FetchOptionsProblem(options.fetch, files.size());
+      !problem.empty()) {
+    return Refused(problem);
+  }
+  if (!options.fetch.wanted && files.size() != options.files.size()) {
     return Refused("expected three files, bill, bond and funds; got " +
                    std::to_string(files.size()));
   }
@@ -72,14 +79,15 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageLine() {
-  return "usage: morvel-history [OPTION]... BILL.csv BOND.csv FUNDS.csv\n";
+  return "usage: morvel-history [OPTION]... BILL.csv BOND.csv FUNDS.csv\n" + FetchUsageLine();
 }
 
 std::string HelpText() {
   return UsageLine() +
          "  --from DATE  only the weeks ending on or after DATE (YYYY-MM-DD)\n"
          "  --to DATE    only the weeks ending on or before DATE (YYYY-MM-DD)\n"
-         "  --plot       draw both probabilities over time on the terminal instead of CSV\n"
+         "  --plot       draw both probabilities over time on the terminal instead of CSV\n" +
+         FetchOptionsHelp() +
          "  --help       print this help and exit\n"
          "  --version    print the version and exit\n"
          "  --           end of options: every argument after it is a file\n";

@@ -3,6 +3,7 @@
 // The command line of morvel-history:
 //
 //   morvel-history [--plot] [--from DATE] [--to DATE] BILL.csv BOND.csv FUNDS.csv
+//   morvel-history --fetch [OPTION]...     (the series fetched: fetch/fetch_options.h)
 //
 // Options may come before, between or after the files, until "--", after
 // which everything is a file. --help and --version answer at once.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "history/dates.h"
+#include "history/fetch/fetch_options.h"
 
 namespace morvel::history {
 
@@ -21,6 +23,7 @@ struct HistoryOptions {
   std::optional<Day> from;
   std::optional<Day> to;
   std::array<std::string, 3> files;  // bill, bond, funds
+  FetchOptions fetch;
 };
 
 struct ParsedCommandLine {

@@ -23,6 +23,7 @@
 #include "history/chart_layout.h"
 #include "history/command_line.h"
 #include "history/evaluated_rows.h"
+#include "history/fetched_series.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
 #include "history/rate_series.h"
@@ -214,7 +215,7 @@ int Run(const HistoryOptions& options) {
     }
   }
   try {
-    const std::vector<WeekAverages> weeks = AskedWeeks(options);
+    const std::vector<WeekAverages> weeks = AskedWeeks(WithFetchedSeries(options));
     return options.plot ? DrawChart(terminal, weeks) : WriteCsv(weeks);
   } catch (const InputError& error) {
     return Failure(error.what());

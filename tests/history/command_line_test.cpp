@@ -67,10 +67,12 @@ TEST(HelpText, IsTheUsageLineAndALineForEachOption) {
   const std::string help = HelpText();
   EXPECT_TRUE(help.starts_with(UsageLine()));
   for (const char* option :
-       {"  --from DATE ", "  --to DATE ", "  --plot ", "  --help ", "  --version ", "  -- "}) {
+       {"  --from DATE ", "  --to DATE ", "  --plot ", "  --fetch ", "  --series IDS ",
+        "  --source URL ", "  --api URL ", "  --refresh ", "  --help ", "  --version ", "  -- "}) {
     EXPECT_NE(help.find(std::string("\n") + option), std::string::npos) << option;
   }
-  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 7);
+  // Two usage lines, with files and with --fetch, and eleven options.
+  EXPECT_EQ(std::count(help.begin(), help.end(), '\n'), 13);
   EXPECT_EQ(VersionText(), "morvel-history 1.4\n");
 }
 
