@@ -22,7 +22,7 @@
 namespace morvel::messages {
 
 // The most characters a quoted value takes, as VisibleText shows it.
-inline constexpr std::size_t kLongestShownValue = 80;
+inline constexpr std::size_t kLongestShownValue = 200;
 
 // `text` with every control, backslash and invalid byte escaped.
 std::string VisibleText(std::string_view text);

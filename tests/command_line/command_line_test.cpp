@@ -55,7 +55,7 @@ TEST(CommandLine, EachArgumentListHasOneAnswer) {
       {{kLongArgument},
        Action::Refuse,
        2,
-       "morvel: unexpected argument '" + std::string(38, 'a') + "..." + std::string(39, 'a') + "'"},
+       "morvel: unexpected argument '" + std::string(98, 'a') + "..." + std::string(99, 'a') + "'"},
   };
   for (const auto& c : cases) {
     std::string shown;

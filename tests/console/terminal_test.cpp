@@ -587,8 +587,8 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"ALongTypeCutInItsMiddle",
                     {{"TERM", std::string(10000, 'x')}},
                     false,
-                    "morvel: terminal type '" + std::string(38, 'x') + "..." +
-                        std::string(39, 'x') + "' is unknown; using plain line mode\n"},
+                    "morvel: terminal type '" + std::string(98, 'x') + "..." +
+                        std::string(99, 'x') + "' is unknown; using plain line mode\n"},
         WarningCase{"Known", {{"TERM", "vt100"}}, false, ""},
         WarningCase{"Dumb", {{"TERM", "dumb"}}, false, ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

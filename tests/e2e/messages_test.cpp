@@ -25,7 +25,7 @@ TEST(Messages, AnArgumentsControlsAreShownNotActedOn) {
   EXPECT_EQ(session->Transcript().find('\x1b'), std::string::npos);
 }
 
-TEST(Messages, AnUnknownTerminalTypeIsShownVisiblyInTwoRowsAtMost) {
+TEST(Messages, AnUnknownTerminalTypeIsShownVisiblyInFourRowsAtMost) {
   // A window title, a bell, and ten thousand characters more.
   const std::string type = "\x1b]0;x\a" + std::string(10000, 'x');
   SessionOptions options;
@@ -35,10 +35,11 @@ TEST(Messages, AnUnknownTerminalTypeIsShownVisiblyInTwoRowsAtMost) {
   session->Type("<c-c>");
   const auto status = HitAnyKey(*session);
   ASSERT_TRUE(status && status->ExitedWith(0)) << session->Dump();
-  // The type's first 38 characters as shown, "...", its last 39.
-  const std::string notice = "morvel: terminal type '\\x1b]0;x\\a" + std::string(28, 'x') + "..." +
-                             std::string(39, 'x') + "' is unknown; using plain line mode";
-  EXPECT_EQ(session->Row(0) + session->Row(1), notice) << session->Dump();
+  // The type's first 98 characters as shown, "...", its last 99.
+  const std::string notice = "morvel: terminal type '\\x1b]0;x\\a" + std::string(88, 'x') + "..." +
+                             std::string(99, 'x') + "' is unknown; using plain line mode";
+  EXPECT_EQ(session->Row(0) + session->Row(1) + session->Row(2) + session->Row(3), notice)
+      << session->Dump();
   EXPECT_EQ(session->Transcript().find('\x1b'), std::string::npos);
   EXPECT_EQ(session->Bells(), 0);
 }

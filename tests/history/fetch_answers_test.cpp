@@ -119,7 +119,7 @@ TEST(ApiAnswer, TellsWhyAnAnswerIsNoSeries) {
        "observation 1: \"2024-13-01\" is not a date (YYYY-MM-DD)"},
       // No text of the answer may make a line of its own in the copy.
       {Served(R"({"observations":[{"date":"2024-06-24","value":"5\n2024-06-25,99"}]})"),
-       "observation 1: \"5?2024-06-25,99\" is not a number"},
+       "observation 1: \"5\n2024-06-25,99\" is not a number"},
       {Served(R"({"observations":[{"date":"2024-06-25","value":"5"},)"
               R"({"date":"2024-06-24","value":"5"}]})"),
        "observation 2: 2024-06-24 is out of order: it follows 2024-06-25 (line 2)"},

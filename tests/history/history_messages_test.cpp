@@ -28,7 +28,7 @@ TEST(HistoryMessages, ShowTheControlsOfWhatCameFromOutsideWithoutActingOnThem) {
   const std::string hidingField =
       scratch.Write("hiding.csv", "DATE,FUNDS\n2024-01-02,5\n2024-01-03,\x1b[?25l\n");
   const std::string redName = scratch.Path("bill\x1b[31m.csv");
-  const std::string longName = scratch.Path(std::string(200, 'n') + ".csv");
+  const std::string longName = scratch.Path(std::string(250, 'n') + ".csv");
   const struct {
     std::vector<std::string> arguments;
     int status;
@@ -47,15 +47,15 @@ TEST(HistoryMessages, ShowTheControlsOfWhatCameFromOutsideWithoutActingOnThem) {
       {{bill, bond, hidingField},
        1,
        "morvel-history: " + hidingField + ":3: \"\\x1b[?25l\" is not a number"},
-      // Its start and its end, 80 characters in all.
+      // Its start and its end, 200 characters in all.
       {{bill, longName, funds},
        1,
-       "morvel-history: " + longName.substr(0, 38) + "..." + longName.substr(longName.size() - 39) +
+       "morvel-history: " + longName.substr(0, 98) + "..." + longName.substr(longName.size() - 99) +
            ": cannot read: No such file or directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    auto session = testing::StartHistory(c.arguments, 10, 250);
+    auto session = testing::StartHistory(c.arguments, 10, 400);
     const auto status = session->WaitExit();
     ASSERT_TRUE(status && status->ExitedWith(c.status)) << session->Dump();
     EXPECT_EQ(session->Row(0), c.message) << session->Dump();

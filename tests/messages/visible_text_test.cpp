@@ -124,16 +124,16 @@ TEST(Shortened, CutsALongValueInItsMiddleBetweenCharacters) {
     std::string shortened;
   } cases[] = {
       {std::string(kLongestShownValue + 1, 'a'),
-       std::string(38, 'a') + "..." + std::string(39, 'a')},
-      {std::string(10000, 'T'), std::string(38, 'T') + "..." + std::string(39, 'T')},
+       std::string(98, 'a') + "..." + std::string(99, 'a')},
+      {std::string(10000, 'T'), std::string(98, 'T') + "..." + std::string(99, 'T')},
       // An escape is never split, nor a character: ESC shows as 4.
-      {std::string(100, '\x1b'), std::string(9, '\x1b') + "..." + std::string(9, '\x1b')},
-      {"/home/" + std::string(100, 'd') + "/DTB3.csv",
-       "/home/" + std::string(32, 'd') + "..." + std::string(30, 'd') + "/DTB3.csv"},
+      {std::string(300, '\x1b'), std::string(24, '\x1b') + "..." + std::string(24, '\x1b')},
+      {"/home/" + std::string(300, 'd') + "/DTB3.csv",
+       "/home/" + std::string(92, 'd') + "..." + std::string(90, 'd') + "/DTB3.csv"},
   };
   for (const auto& c : cases) EXPECT_EQ(Shortened(c.value), c.shortened);
   std::string euros;
-  for (int i = 0; i < 100; ++i) euros += "\xe2\x82\xac";
+  for (int i = 0; i < 300; ++i) euros += "\xe2\x82\xac";
   const std::string shortened = Shortened(euros);
   EXPECT_EQ(VisibleText(shortened).find('\\'), std::string::npos) << shortened;
   EXPECT_EQ(Characters(shortened), kLongestShownValue);
