@@ -1,7 +1,5 @@
 #include "history/model_table.h"
 
-#include "fault/float_store.h"
-#include "fault/positions.h"
 #include "models/recession_models.h"
 #include "numbers/number_conversion.h"
 #include "numbers/number_forms.h"
@@ -39,8 +37,7 @@ ModelRow EvaluateModels(const WeekAverages& week) {
     const auto at = static_cast<std::size_t>(rate);
     rates[at] = numbers::StoreEntry(numbers::ConvertToNumber(AverageText(week.averages[at])));
   }
-  const float spread =
-      StoreSingle(static_cast<long double>(rates[kBond]) - rates[kBill], fault_at::kSpreadStore);
+  const float spread = models::YieldSpread(rates[kBond], rates[kBill]);
   row.modelB = models::ModelB(spread, rates[kFunds]);
   row.modelA = models::ModelA(spread);
   return row;
