@@ -18,11 +18,16 @@
 #include "console/screen/capabilities.h"
 #include "console/screen/picture.h"
 #include "fault/fault.h"
+#include "history/business_cycles.h"
 #include "history/chart_layout.h"
 #include "history/command_line.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
 #include "history/rate_series.h"
+#include "history/recession_file.h"
+#include "history/recession_outcome.h"
+#include "history/scorecard.h"
+#include "history/series_dating.h"
 #include "history/weekly_averages.h"
 
 namespace {
@@ -39,6 +44,8 @@ constexpr std::size_t kWriteSize = 1 << 16;
 constexpr int kRed = 1;
 constexpr int kGreen = 2;
 constexpr int kYellow = 3;
+// The background of the recession months.
+constexpr int kBlue = 4;
 
 int UsageError(const std::string& error) {
   std::cerr << kProgram << ": " << error << "\n"
@@ -64,24 +71,27 @@ int WriteAll(std::string_view bytes) {
   return 0;
 }
 
-// The table, each week's figures evaluated as it is written: the models
-// cannot fault on rates within the range a series is read with, so nothing
-// can stop the table half-way but standard output itself.
-int WriteCsv(const std::vector<WeekAverages>& weeks) {
-  std::string out = kCsvHeader;
+int WriteFailure(int error) {
+  return Failure(std::string("standard output: ") + std::strerror(error));
+}
+
+// The table, from rows evaluated whole beforehand; with a chronology, each
+// row with its outcome.
+int WriteCsv(const std::vector<ModelRow>& rows, const Chronology* outcomes) {
+  std::string out = outcomes != nullptr ? kCsvHeaderWithOutcome : kCsvHeader;
   out.reserve(kWriteSize + 128);
-  for (const WeekAverages& week : weeks) {
-    AppendCsvRow(out, EvaluateModels(week));
+  for (const ModelRow& row : rows) {
+    if (outcomes != nullptr) {
+      AppendCsvRow(out, row, RecessionAhead(*outcomes, row.week.friday));
+    } else {
+      AppendCsvRow(out, row);
+    }
     if (out.size() >= kWriteSize) {
-      if (const int error = WriteAll(out); error != 0) {
-        return Failure(std::string("standard output: ") + std::strerror(error));
-      }
+      if (const int error = WriteAll(out); error != 0) return WriteFailure(error);
       out.clear();
     }
   }
-  if (const int error = WriteAll(out); error != 0) {
-    return Failure(std::string("standard output: ") + std::strerror(error));
-  }
+  if (const int error = WriteAll(out); error != 0) return WriteFailure(error);
   return 0;
 }
 
@@ -141,21 +151,38 @@ int InkColour(Ink ink) {
   return -1;
 }
 
-int DrawChart(const ChartTerminal& terminal, const std::vector<WeekAverages>& weeks) {
-  std::vector<ModelRow> rows;
-  rows.reserve(weeks.size());
-  for (const WeekAverages& week : weeks) rows.push_back(EvaluateModels(week));
-  const Chart chart = LayOutChart(rows, terminal.rows - 1, terminal.columns);
+// Whether each week's Friday falls in a month of recession.
+std::vector<bool> RecessionWeeks(const std::vector<ModelRow>& rows, const Chronology& chronology) {
+  std::vector<bool> recession;
+  recession.reserve(rows.size());
+  for (const ModelRow& row : rows) {
+    recession.push_back(chronology.InRecession(MonthOf(row.week.friday)));
+  }
+  return recession;
+}
+
+int DrawChart(const ChartTerminal& terminal, const std::vector<ModelRow>& rows,
+              const Chronology& chronology) {
+  const Chart chart =
+      LayOutChart(rows, terminal.rows - 1, terminal.columns, RecessionWeeks(rows, chronology));
   morvel::console::Picture picture;
   picture.rows = chart.rows;
   picture.columns = chart.columns;
   picture.cells.reserve(chart.cells.size());
   for (const ChartCell& cell : chart.cells) {
-    picture.cells.push_back({cell.glyph, InkColour(cell.ink)});
+    picture.cells.push_back({cell.glyph, InkColour(cell.ink), cell.shaded ? kBlue : -1});
   }
   const std::string bytes = DrawPicture(terminal.caps, picture, terminal.colours);
   if (const int error = WriteAll(bytes); error != 0) {
     return Failure(std::string("the terminal: ") + std::strerror(error));
+  }
+  return 0;
+}
+
+int WriteScorecard(const std::vector<ModelRow>& rows, const Chronology& chronology,
+                   Threshold threshold) {
+  if (const int error = WriteAll(Scorecard(rows, chronology, threshold)); error != 0) {
+    return WriteFailure(error);
   }
   return 0;
 }
@@ -171,7 +198,10 @@ std::string Range(const HistoryOptions& options) {
 // go once their averages are taken.
 std::vector<WeekAverages> AskedWeeks(const HistoryOptions& options) {
   std::array<RateSeries, kRates> series;
-  for (std::size_t i = 0; i < series.size(); ++i) series[i] = ReadSeriesFile(options.files[i]);
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    series[i] = CountedWhenKnown(ReadSeriesFile(options.files[i]));
+    if (options.closes) series[i] = WeeklyCloses(std::move(series[i]));
+  }
   std::vector<WeekAverages> all = WeeklyAverages(series);
   const Day first = all.front().friday;
   const Day last = all.back().friday;
@@ -184,6 +214,12 @@ std::vector<WeekAverages> AskedWeeks(const HistoryOptions& options) {
   return weeks;
 }
 
+// The recession months, where what is asked for needs them.
+std::optional<Chronology> AskedChronology(const HistoryOptions& options) {
+  if (!options.outcome && !options.score && !options.plot) return std::nullopt;
+  return options.recessions ? ReadRecessionFile(*options.recessions) : BuiltInChronology();
+}
+
 int Run(const HistoryOptions& options) {
   ChartTerminal terminal;
   if (options.plot) {
@@ -192,13 +228,22 @@ int Run(const HistoryOptions& options) {
     }
   }
   try {
-    const std::vector<WeekAverages> weeks = AskedWeeks(options);
-    return options.plot ? DrawChart(terminal, weeks) : WriteCsv(weeks);
+    const std::optional<Chronology> chronology = AskedChronology(options);
+    const std::vector<ModelRow> rows = EvaluateModels(AskedWeeks(options));
+    if (options.plot) return DrawChart(terminal, rows, *chronology);
+    if (options.score) return WriteScorecard(rows, *chronology, options.threshold);
+    return WriteCsv(rows, options.outcome ? &*chronology : nullptr);
   } catch (const InputError& error) {
     return Failure(error.what());
   } catch (const morvel::Fault& fault) {
     return Failure(std::string(fault.message()) + " in the models");
   }
+}
+
+// --help and --version: their text, and exit 1 when it cannot be written.
+int Answer(const std::string& text) {
+  if (const int error = WriteAll(text); error != 0) return WriteFailure(error);
+  return 0;
 }
 
 }  // namespace
@@ -208,11 +253,9 @@ int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-      std::cout << HelpText();
-      return 0;
+      return Answer(HelpText());
     case ParsedCommandLine::Action::Version:
-      std::cout << VersionText();
-      return 0;
+      return Answer(VersionText());
     case ParsedCommandLine::Action::UsageError:
       return UsageError(parsed.error);
     case ParsedCommandLine::Action::Run:

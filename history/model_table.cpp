@@ -43,12 +43,21 @@ ModelRow EvaluateModels(const WeekAverages& week) {
   return row;
 }
 
+std::vector<ModelRow> EvaluateModels(std::span<const WeekAverages> weeks) {
+  std::vector<ModelRow> rows;
+  rows.reserve(weeks.size());
+  for (const WeekAverages& week : weeks) rows.push_back(EvaluateModels(week));
+  return rows;
+}
+
 std::string ProbabilityText(float percent) {
   const std::string field = numbers::FixedField(percent);
   return field.substr(field.find_first_not_of(' '));
 }
 
-void AppendCsvRow(std::string& out, const ModelRow& row) {
+namespace {
+
+void AppendCsvFields(std::string& out, const ModelRow& row) {
   AppendIsoDate(out, row.week.friday);
   for (const std::int32_t average : row.week.averages) {
     out += ',';
@@ -58,6 +67,19 @@ void AppendCsvRow(std::string& out, const ModelRow& row) {
   out += ProbabilityText(row.modelA);
   out += ',';
   out += ProbabilityText(row.modelB);
+}
+
+}  // namespace
+
+void AppendCsvRow(std::string& out, const ModelRow& row) {
+  AppendCsvFields(out, row);
+  out += '\n';
+}
+
+void AppendCsvRow(std::string& out, const ModelRow& row, std::optional<bool> recessionAhead) {
+  AppendCsvFields(out, row);
+  out += ',';
+  if (recessionAhead) out += *recessionAhead ? '1' : '0';
   out += '\n';
 }
 

@@ -181,6 +181,7 @@ void SeriesReader::DataLine(std::string_view line) {
   }
   ++series_.weeks.back().count;
   series_.weeks.back().sum += value.scaled;
+  series_.weeks.back().close = value.scaled;
 }
 
 RateSeries SeriesReader::Finish() {

@@ -29,7 +29,8 @@ inline constexpr std::size_t kLongestLine = 4096;
 struct WeekTotal {
   Week week = 0;
   std::int32_t count = 0;
-  std::int64_t sum = 0;  // in billionths of a percent
+  std::int64_t sum = 0;    // in billionths of a percent
+  std::int64_t close = 0;  // the week's last observation, likewise
 };
 
 struct RateSeries {
