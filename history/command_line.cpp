@@ -149,12 +149,12 @@ std::string HelpText() {
   return UsageLine() +
          "  --from DATE        only the weeks ending on or after DATE (YYYY-MM-DD)\n"
          "  --to DATE          only the weeks ending on or before DATE (YYYY-MM-DD)\n"
-         "  --closes           average the weeks' closes (last observations), not every day\n"
-         "  --outcome          add recession_ahead: 1 if a recession came within the year\n"
-         "  --plot             draw both probabilities over time on the terminal instead of CSV\n"
-         "  --score            print how well each model foretold the recessions instead of CSV\n"
-         "  --threshold P      the percentage above which --score takes a model to warn (50)\n"
-         "  --recessions FILE  the recession months from a monthly 0/1 series, not the built-in\n"
+         "  --closes           average the weeks' closes, not all their observations\n"
+         "  --outcome          add recession_ahead: 1 if a recession came within a year\n"
+         "  --plot             draw both models over time on the terminal, not CSV\n"
+         "  --score            print how well each model foretold recessions, not CSV\n"
+         "  --threshold P      the percentage above which --score takes a warning (50)\n"
+         "  --recessions FILE  the recessions from a monthly 0/1 series, not built in\n"
          "  --help             print this help and exit\n"
          "  --version          print the version and exit\n"
          "  --                 end of options: every argument after it is a file\n";

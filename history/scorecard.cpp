@@ -2,21 +2,22 @@
 
 #include <vector>
 
+#include "history/rate_series.h"
 #include "history/recession_outcome.h"
 
 namespace morvel::history {
 namespace {
 
-// `ratio` times 10^decimals rounded half up, with that many decimals, and a
-// percent sign after it when `percent` (the ratio then taken in hundreds).
+// `ratio` rounded half up to `decimals` decimals, as a percentage when
+// `percent`. No numerator here reaches 2 * 10^12 a week, nor any table
+// 500,000 weeks, so the products stay within 64 bits.
 std::string Decimal(Ratio ratio, int decimals, bool percent) {
   if (ratio.denominator == 0) return "n/a";
-  __int128 scale = 1;
+  std::int64_t scale = 1;
   for (int i = 0; i < decimals + (percent ? 2 : 0); ++i) scale *= 10;
-  const __int128 rounded =
-      (2 * static_cast<__int128>(ratio.numerator) * scale + ratio.denominator) /
-      (2 * static_cast<__int128>(ratio.denominator));
-  std::string digits = std::to_string(static_cast<long long>(rounded));
+  const std::int64_t rounded =
+      (2 * ratio.numerator * scale + ratio.denominator) / (2 * ratio.denominator);
+  std::string digits = std::to_string(rounded);
   if (digits.size() <= static_cast<std::size_t>(decimals)) {
     digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
   }
@@ -48,10 +49,11 @@ int FigureOf(float percent) {
 }  // namespace
 
 std::string ThresholdText(Threshold threshold) {
-  std::string text = Decimal({threshold.billionths, 1'000'000'000}, 9, false);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.back() == '.') text.pop_back();
-  return text;
+  std::string fraction = std::to_string(threshold.billionths % kValueScale);
+  fraction.insert(0, 9 - fraction.size(), '0');
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  const std::string whole = std::to_string(threshold.billionths / kValueScale);
+  return fraction.empty() ? whole : whole + "." + fraction;
 }
 
 void AppendScoreBlock(std::string& out, std::string_view model, Threshold threshold, Day first,

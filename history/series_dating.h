@@ -6,11 +6,8 @@
 // downloads, but it is known only once the month is over: counted on its
 // date, it would reach a week that could not yet have had it. A series whose
 // observations all fall on a month's first day is counted at each month's
-// last day instead. The reader keeps weeks rather than days, so such a series
-// is told by its weeks: its first and last observations fall on a month's
-// first day, and every week it has holds one observation and a month's first
-// day, which no daily or weekly series does, nor a monthly one dated on any
-// other day.
+// last day instead; every other series (daily, weekly, monthly dated at the
+// month's end) is counted on its dates.
 //
 // The 13-week average as a weekly chart draws it takes each week's close,
 // its last observation, once: the series is then one observation a week.
@@ -18,8 +15,6 @@
 #include "history/rate_series.h"
 
 namespace morvel::history {
-
-bool DatedOnMonthsFirstDays(const RateSeries& series);
 
 // `series` counted at each month's last day when it is dated on months'
 // first days; otherwise as it is.

@@ -20,7 +20,7 @@ std::string DrawPicture(const TerminalCapabilities& caps, const Picture& picture
     const auto start = static_cast<std::size_t>(row * picture.columns);
     auto blank = [&](int column) {
       const PictureCell& cell = picture.cells[start + static_cast<std::size_t>(column)];
-      return cell.glyph == ' ' && cell.colour < 0 && cell.background < 0;
+      return cell.glyph == ' ' && (!colours || (cell.colour < 0 && cell.background < 0));
     };
     int end = picture.columns;
     if (cleared) {
