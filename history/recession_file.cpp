@@ -6,38 +6,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "history/csv_fields.h"
 #include "history/input_error.h"
 #include "history/rate_series.h"
 
 namespace morvel::history {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // A recession file is small: a read of this size takes most whole.
 constexpr std::size_t kReadSize = 1 << 16;
-constexpr std::size_t kShownField = 40;
 constexpr std::int64_t kOne = kValueScale;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A field as a message shows it: quoted, cut when long, anything that is not
-// printable ASCII as '?'.
-std::string Shown(std::string_view field) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < field.size() && i < kShownField; ++i) {
-    const auto c = static_cast<unsigned char>(field[i]);
-    out += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
-  }
-  if (field.size() > kShownField) out += "...";
-  return out + "\"";
-}
 
 }  // namespace
 

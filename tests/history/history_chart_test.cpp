@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,21 @@ class HistoryChart : public ::testing::TestWithParam<Screen> {
               scratch_.Write("bond.csv", ConstantCsv(kStart, kEnd, "4.95")),
               scratch_.Write("funds.csv", ConstantCsv(kStart, kEnd, "5"))};
   }
+
+  // The chart drawn with `options` before the files, on the screen of the
+  // test's parameter, once it has ended well and every terminal agrees.
+  std::unique_ptr<PtySession> Draw(std::vector<std::string> options) {
+    const Screen screen = GetParam();
+    std::vector<std::pair<std::string, std::string>> environment = {{"TERM", screen.term}};
+    if (screen.noColour) environment.emplace_back("NO_COLOR", "1");
+    options.insert(options.end(), files_.begin(), files_.end());
+    auto session = testing::StartHistory(options, screen.rows, screen.columns, environment);
+    const auto status = session->WaitExit();
+    EXPECT_TRUE(status && status->ExitedWith(0)) << session->Dump();
+    e2e::ExpectEmulatorsAgree(*session);
+    return session;
+  }
+
   ScratchDirectory scratch_;
   std::vector<std::string> files_;
 };
@@ -79,14 +95,8 @@ double RowOf(const PtySession& session, double percent) {
 
 TEST_P(HistoryChart, DrawsBothModelsWhereTheirFiguresReadOnTheScale) {
   const Screen screen = GetParam();
-  std::vector<std::pair<std::string, std::string>> environment = {{"TERM", screen.term}};
-  if (screen.noColour) environment.emplace_back("NO_COLOR", "1");
-  std::vector<std::string> arguments = {"--plot"};
-  arguments.insert(arguments.end(), files_.begin(), files_.end());
-  auto session = testing::StartHistory(arguments, screen.rows, screen.columns, environment);
-  const auto status = session->WaitExit();
-  ASSERT_TRUE(status && status->ExitedWith(0)) << session->Dump();
-  e2e::ExpectEmulatorsAgree(*session);
+  const std::unique_ptr<PtySession> session = Draw({"--plot"});
+  if (HasFailure()) return;
 
   const int rows = screen.rows;
   const int columns = screen.columns;
@@ -145,15 +155,9 @@ constexpr int kBlue = 4;
 
 TEST_P(HistoryChart, ShadesTheRecessionMonthsWhereTheirDatesFall) {
   const Screen screen = GetParam();
-  std::vector<std::pair<std::string, std::string>> environment = {{"TERM", screen.term}};
-  if (screen.noColour) environment.emplace_back("NO_COLOR", "1");
-  std::vector<std::string> arguments = {"--plot", "--recessions",
-                                        scratch_.Write("usrec.csv", NinetiesRecession())};
-  arguments.insert(arguments.end(), files_.begin(), files_.end());
-  auto session = testing::StartHistory(arguments, screen.rows, screen.columns, environment);
-  const auto status = session->WaitExit();
-  ASSERT_TRUE(status && status->ExitedWith(0)) << session->Dump();
-  e2e::ExpectEmulatorsAgree(*session);
+  const std::unique_ptr<PtySession> session =
+      Draw({"--plot", "--recessions", scratch_.Write("usrec.csv", NinetiesRecession())});
+  if (HasFailure()) return;
 
   const int rows = screen.rows;
   const int columns = screen.columns;
