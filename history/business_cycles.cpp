@@ -3,6 +3,8 @@
 namespace morvel::history {
 namespace {
 
+// Peak, trough; one cycle a row.
+// clang-format off
 constexpr BusinessCycle kCycles[] = {
     {MonthNumber(1948, 11), MonthNumber(1949, 10)},
     {MonthNumber(1953, 7), MonthNumber(1954, 5)},
@@ -17,6 +19,7 @@ constexpr BusinessCycle kCycles[] = {
     {MonthNumber(2007, 12), MonthNumber(2009, 6)},
     {MonthNumber(2020, 2), MonthNumber(2020, 4)},
 };
+// clang-format on
 
 }  // namespace
 

@@ -111,16 +111,16 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       if (name == "--threshold") {
         const std::optional<Threshold> threshold = ParseThreshold(value);
-        if (!threshold) return Refused("'" + value + "' is not " + std::string(option->needs) +
-                                       " for " + name);
+        if (!threshold)
+          return Refused("'" + value + "' is not " + std::string(option->needs) + " for " + name);
         options.threshold = *threshold;
         thresholdGiven = true;
       } else if (name == "--recessions") {
         options.recessions = value;
       } else {
         const std::optional<Day> day = ParseIsoDate(value);
-        if (!day) return Refused("'" + value + "' is not " + std::string(option->needs) + " for " +
-                                 name);
+        if (!day)
+          return Refused("'" + value + "' is not " + std::string(option->needs) + " for " + name);
         (name == "--from" ? options.from : options.to) = day;
       }
     } else {

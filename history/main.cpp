@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "history/command_line.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
+#include "history/months.h"
 #include "history/rate_series.h"
 #include "history/recession_file.h"
 #include "history/recession_outcome.h"

@@ -16,9 +16,9 @@ std::vector<PeakLead> PeakLeads(std::span<const ScoredWeek> weeks, std::span<con
     if (firstFriday < weeks.front().friday || lastFriday > weeks.back().friday) continue;
     PeakLead lead;
     lead.peak = peak;
-    const auto from = std::lower_bound(
-        weeks.begin(), weeks.end(), firstFriday,
-        [](const ScoredWeek& week, Day friday) { return week.friday < friday; });
+    const auto from =
+        std::lower_bound(weeks.begin(), weeks.end(), firstFriday,
+                         [](const ScoredWeek& week, Day friday) { return week.friday < friday; });
     for (auto week = from; week != weeks.end() && week->friday <= lastFriday; ++week) {
       lead.highest = std::max(lead.highest, week->figure);
       if (!lead.firstAbove && threshold.ExceededBy(week->figure)) {

@@ -172,7 +172,7 @@ void SeriesReader::DataLine(std::string_view line) {
     Fail(error.what());
   }
   if (!value.present) return;
-  if (field.substr(8) != "01") series_.onMonthsFirstDays = false;
+  if (field.substr(8) != "01") series_.monthStartsOnly = false;
   if (series_.observations == 0) series_.first = *day;
   series_.last = *day;
   ++series_.observations;

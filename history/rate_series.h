@@ -40,7 +40,7 @@ struct RateSeries {
   Day last = 0;
   std::size_t lines = 0;         // every line read, the header too
   std::size_t observations = 0;  // days with a value
-  bool onMonthsFirstDays = true;  // every observation falls on the 1st of a month
+  bool monthStartsOnly = true;   // every observation on the 1st of a month
 };
 
 // Reads a series from its bytes, fed in pieces as they are read; throws

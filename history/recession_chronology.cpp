@@ -17,7 +17,8 @@ Chronology ChronologyOfCycles(std::span<const BusinessCycle> cycles, Month first
   std::vector<bool> recession(static_cast<std::size_t>(last - first + 1), false);
   for (const BusinessCycle& cycle : cycles) {
     for (Month month = cycle.peak + 1; month <= cycle.trough; ++month) {
-      if (month >= first && month <= last) recession[static_cast<std::size_t>(month - first)] = true;
+      if (month >= first && month <= last)
+        recession[static_cast<std::size_t>(month - first)] = true;
     }
   }
   return Chronology(first, std::move(recession));

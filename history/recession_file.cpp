@@ -90,8 +90,9 @@ void RecessionSeriesReader::DataLine(std::string_view line) {
     }
   }
   if (*day != FirstDayOf(month)) {
-    Fail(IsoDate(*day) + " is not the first day of a month: a recession series is monthly, "
-                         "each month dated on its first day");
+    Fail(IsoDate(*day) +
+         " is not the first day of a month: a recession series is monthly, "
+         "each month dated on its first day");
   }
   if (first_) {
     const Month expected = *first_ + static_cast<Month>(recession_.size());
@@ -107,8 +108,9 @@ void RecessionSeriesReader::DataLine(std::string_view line) {
     value = {true, -1};  // neither 0 nor 1, said below
   }
   if (!value.present || (value.scaled != 0 && value.scaled != kOne)) {
-    Fail(Shown(valueField) + " is not 0 or 1: a recession series has 1 for a month of "
-                             "recession and 0 for any other");
+    Fail(Shown(valueField) +
+         " is not 0 or 1: a recession series has 1 for a month of "
+         "recession and 0 for any other");
   }
   if (!first_) first_ = month;
   recession_.push_back(value.scaled == kOne);

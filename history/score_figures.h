@@ -27,7 +27,7 @@ struct ScoredWeek {
 // kept in billionths of a percent as the rates are.
 struct Threshold {
   std::int64_t billionths = 50'000'000'000;  // the banner's 50 %
-  bool ExceededBy(int figure) const;  // the figure is strictly above it
+  bool ExceededBy(int figure) const;         // the figure is strictly above it
 };
 
 // numerator / denominator; no figure at all when the denominator is 0.

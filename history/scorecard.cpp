@@ -33,9 +33,7 @@ std::string Grouped(std::size_t count) {
 }
 
 // A figure in hundredths as printed: "97.12".
-std::string FigureText(int figure) {
-  return Decimal({figure, 100}, 2, false);
-}
+std::string FigureText(int figure) { return Decimal({figure, 100}, 2, false); }
 
 // The figure a row prints for a model, in hundredths.
 int FigureOf(float percent) {

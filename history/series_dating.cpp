@@ -4,7 +4,7 @@
 
 namespace morvel::history {
 RateSeries CountedWhenKnown(RateSeries series) {
-  if (!series.onMonthsFirstDays) return series;
+  if (!series.monthStartsOnly) return series;
   // Each week holds one observation, on a month's first day; the Friday
   // that ends the week falls in that month too.
   for (WeekTotal& week : series.weeks) week.week = WeekOf(LastDayOf(MonthOf(FridayOf(week.week))));

@@ -39,9 +39,9 @@ TEST(ParseCommandLine, TakesTheScorecardsOptions) {
   // The banner's threshold unless another is given; the bounds themselves.
   EXPECT_EQ(ParseCommandLine({"--score", "a", "b", "c"}).options.threshold.billionths,
             50'000'000'000);
-  EXPECT_EQ(ParseCommandLine({"--score", "--threshold=100", "a", "b", "c"})
-                .options.threshold.billionths,
-            100'000'000'000);
+  EXPECT_EQ(
+      ParseCommandLine({"--score", "--threshold=100", "a", "b", "c"}).options.threshold.billionths,
+      100'000'000'000);
   EXPECT_EQ(ParseCommandLine({"--score", "--threshold=0", "a", "b", "c"}).action, Action::Run);
   const ParsedCommandLine outcome =
       ParseCommandLine({"--outcome", "--recessions=r.csv", "a", "b", "c"});

@@ -167,16 +167,14 @@ TEST_F(HistoryCommand, AddsTheOutcomeOfEachWeek) {
   const std::string calm = scratch_.Write("calm.csv", "DATE,USREC\n2024-01-01,0\n2024-02-01,0\n");
   const Outcome unknown =
       RunHistory(scratch_, {"--outcome", "--recessions", calm, bill_, bond_, funds_});
-  EXPECT_NE(unknown.out.find("\n2024-03-29,4.5500,4.9500,5.0000,49.36,23.45,\n"),
-            std::string::npos)
+  EXPECT_NE(unknown.out.find("\n2024-03-29,4.5500,4.9500,5.0000,49.36,23.45,\n"), std::string::npos)
       << unknown.out;
 }
 
 TEST_F(HistoryCommand, PrintsTheScorecardInsteadOfTheTable) {
   const std::string usrec = scratch_.Write("USREC.csv", RecessionCsv());
-  const Outcome outcome =
-      RunHistory(scratch_, {"--score", "--threshold", "45", "--recessions", usrec, bill_, bond_,
-                            funds_});
+  const Outcome outcome = RunHistory(
+      scratch_, {"--score", "--threshold", "45", "--recessions", usrec, bill_, bond_, funds_});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   // Every week has a recession ahead: (0.4936 - 1)^2 and (0.2345 - 1)^2.

@@ -23,10 +23,9 @@ TEST(Months, RunOnAcrossYearsWithTheirFirstAndLastDays) {
     const char* first;
     const char* last;
   };
-  for (const Case& c : {Case{2024, 2, "2024-02-01", "2024-02-29"},
-                        Case{2023, 2, "2023-02-01", "2023-02-28"},
-                        Case{1969, 12, "1969-12-01", "1969-12-31"},
-                        Case{0, 1, "0000-01-01", "0000-01-31"}}) {
+  for (const Case& c :
+       {Case{2024, 2, "2024-02-01", "2024-02-29"}, Case{2023, 2, "2023-02-01", "2023-02-28"},
+        Case{1969, 12, "1969-12-01", "1969-12-31"}, Case{0, 1, "0000-01-01", "0000-01-31"}}) {
     const Month month = MonthNumber(c.year, c.month);
     EXPECT_EQ(FirstDayOf(month), Date(c.first)) << c.first;
     EXPECT_EQ(LastDayOf(month), Date(c.last)) << c.last;

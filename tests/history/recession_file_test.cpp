@@ -61,16 +61,21 @@ TEST(RecessionSeriesReader, NamesTheLineOfWhatIsNoMonthlyZeroOneSeries) {
     const char* message;
   };
   const Case cases[] = {
-      {"2020-03-01,0.5", "USREC.csv:4: \"0.5\" is not 0 or 1: a recession series has 1 for a "
-                         "month of recession and 0 for any other"},
-      {"2020-03-01,.", "USREC.csv:4: \".\" is not 0 or 1: a recession series has 1 for a month "
-                       "of recession and 0 for any other"},
-      {"2020-03-01,yes", "USREC.csv:4: \"yes\" is not 0 or 1: a recession series has 1 for a "
-                         "month of recession and 0 for any other"},
-      {"2020-03-15,1", "USREC.csv:4: 2020-03-15 is not the first day of a month: a recession "
-                       "series is monthly, each month dated on its first day"},
-      {"2020-04-01,1", "USREC.csv:4: 2020-04-01 leaves out 2020-03: a recession series has every "
-                       "month"},
+      {"2020-03-01,0.5",
+       "USREC.csv:4: \"0.5\" is not 0 or 1: a recession series has 1 for a "
+       "month of recession and 0 for any other"},
+      {"2020-03-01,.",
+       "USREC.csv:4: \".\" is not 0 or 1: a recession series has 1 for a month "
+       "of recession and 0 for any other"},
+      {"2020-03-01,yes",
+       "USREC.csv:4: \"yes\" is not 0 or 1: a recession series has 1 for a "
+       "month of recession and 0 for any other"},
+      {"2020-03-15,1",
+       "USREC.csv:4: 2020-03-15 is not the first day of a month: a recession "
+       "series is monthly, each month dated on its first day"},
+      {"2020-04-01,1",
+       "USREC.csv:4: 2020-04-01 leaves out 2020-03: a recession series has every "
+       "month"},
       {"2020-02-01,1", "USREC.csv:4: 2020-02-01 is repeated (line 3)"},
       {"2020-01-01,1", "USREC.csv:4: 2020-01-01 is out of order: it follows 2020-02-01 (line 3)"},
       {"2020-02-30,1", "USREC.csv:4: \"2020-02-30\" is not a date (YYYY-MM-DD)"},

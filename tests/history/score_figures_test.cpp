@@ -12,8 +12,7 @@ namespace morvel::history {
 namespace {
 
 ::testing::AssertionResult Is(Ratio ratio, std::int64_t numerator, std::int64_t denominator) {
-  if (ratio.denominator != 0 &&
-      ratio.numerator * denominator == numerator * ratio.denominator) {
+  if (ratio.denominator != 0 && ratio.numerator * denominator == numerator * ratio.denominator) {
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << ratio.numerator << "/" << ratio.denominator << " is not "
@@ -21,8 +20,8 @@ namespace {
 }
 
 const std::vector<ScoredWeek> kWeeks = {
-    {1, 8000, true}, {8, 6000, true}, {15, 5000, false}, {22, 6000, false}, {29, 1000, false},
-    {36, 9999, std::nullopt},  // not known: counts nowhere
+    {1, 8000, true},   {8, 6000, true},   {15, 5000, false},
+    {22, 6000, false}, {29, 1000, false}, {36, 9999, std::nullopt},  // not known: counts nowhere
 };
 
 TEST(ScoreWeeks, TakesTheWeeksWithAKnownOutcome) {

@@ -35,12 +35,12 @@ struct Cycle {
   year_month trough;
 };
 const Cycle kCycles[] = {
-    {1948y / November, 1949y / October}, {1953y / July, 1954y / May},
-    {1957y / August, 1958y / April},     {1960y / April, 1961y / February},
+    {1948y / November, 1949y / October},  {1953y / July, 1954y / May},
+    {1957y / August, 1958y / April},      {1960y / April, 1961y / February},
     {1969y / December, 1970y / November}, {1973y / November, 1975y / March},
-    {1980y / January, 1980y / July},     {1981y / July, 1982y / November},
-    {1990y / July, 1991y / March},       {2001y / March, 2001y / November},
-    {2007y / December, 2009y / June},    {2020y / February, 2020y / April},
+    {1980y / January, 1980y / July},      {1981y / July, 1982y / November},
+    {1990y / July, 1991y / March},        {2001y / March, 2001y / November},
+    {2007y / December, 2009y / June},     {2020y / February, 2020y / April},
 };
 constexpr year_month kKnownFrom = 1948y / January;
 constexpr year_month kKnownThrough = 2025y / June;
@@ -255,13 +255,11 @@ TEST_P(ScoreRecomputed, FromTheTableAndTheChronology) {
   EXPECT_EQ(run({"--score", "--recessions", usrec}), score);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealDownloads, ScoreRecomputed,
-                         ::testing::Values(DataSet{"Daily", "DTB3.csv", "DGS10.csv", "DFF.csv"},
-                                           DataSet{"Monthly", "TB3MS.csv", "GS10.csv",
-                                                   "FEDFUNDS.csv"}),
-                         [](const ::testing::TestParamInfo<DataSet>& row) {
-                           return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RealDownloads, ScoreRecomputed,
+    ::testing::Values(DataSet{"Daily", "DTB3.csv", "DGS10.csv", "DFF.csv"},
+                      DataSet{"Monthly", "TB3MS.csv", "GS10.csv", "FEDFUNDS.csv"}),
+    [](const ::testing::TestParamInfo<DataSet>& row) { return std::string(row.param.name); });
 
 // The monthly downloads are dated on each month's first day: the table
 // counts each month at its end, so that the week to Friday 1985-04-26 holds
@@ -269,9 +267,9 @@ INSTANTIATE_TEST_SUITE_P(RealDownloads, ScoreRecomputed,
 // day, when January leaves.
 TEST(RealDownloads, CountMonthlyAveragesOnlyOnceTheirMonthIsOver) {
   const ScratchDirectory scratch;
-  const testing::CommandResult result = RunHistory(
-      scratch, {"--to", "1985-05-03", kRates + "/TB3MS.csv", kRates + "/GS10.csv",
-                kRates + "/FEDFUNDS.csv"});
+  const testing::CommandResult result =
+      RunHistory(scratch, {"--to", "1985-05-03", kRates + "/TB3MS.csv", kRates + "/GS10.csv",
+                           kRates + "/FEDFUNDS.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
   std::istringstream lines(result.out);
   std::string line;

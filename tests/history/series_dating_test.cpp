@@ -48,10 +48,10 @@ TEST(CountedWhenKnown, DatesEachMonthOfAMonthlySeriesOnItsLastDay) {
   for (const WeekTotal& week : series.weeks) fridays.push_back(FridayOf(week.week));
   // The weeks of 2023-10-31, 11-30, 12-31, 2024-01-31, 02-29, 03-31, 04-30,
   // 05-31 (itself a Friday) and 06-30.
-  EXPECT_EQ(fridays, (std::vector<Day>{Date("2023-11-03"), Date("2023-12-01"), Date("2024-01-05"),
-                                       Date("2024-02-02"), Date("2024-03-01"), Date("2024-04-05"),
-                                       Date("2024-05-03"), Date("2024-05-31"),
-                                       Date("2024-07-05")}));
+  EXPECT_EQ(fridays,
+            (std::vector<Day>{Date("2023-11-03"), Date("2023-12-01"), Date("2024-01-05"),
+                              Date("2024-02-02"), Date("2024-03-01"), Date("2024-04-05"),
+                              Date("2024-05-03"), Date("2024-05-31"), Date("2024-07-05")}));
 }
 
 TEST(CountedWhenKnown, LeavesEveryOtherSeriesAsItIs) {
@@ -62,8 +62,8 @@ TEST(CountedWhenKnown, LeavesEveryOtherSeriesAsItIs) {
   std::string monthEnds = "DATE,V\n2024-01-31,5\n2024-02-29,5\n2024-03-31,5\n";
   // A monthly series but for one line dated on the 2nd.
   std::string mixed = "DATE,V\n2024-01-01,5\n2024-02-02,5\n2024-03-01,5\n";
-  for (const std::string& csv : {ConstantCsv(Date("2024-01-01"), Date("2024-06-28"), "5"), weekly,
-                                 monthEnds, mixed}) {
+  for (const std::string& csv :
+       {ConstantCsv(Date("2024-01-01"), Date("2024-06-28"), "5"), weekly, monthEnds, mixed}) {
     const RateSeries read = Series(csv);
     const RateSeries counted = CountedWhenKnown(read);
     EXPECT_EQ(counted.first, read.first) << csv;
@@ -90,9 +90,9 @@ TEST(CountedWhenKnown, KeepsAMonthOutOfTheWeeksBeforeItsEnd) {
       bill.push_back(IsoDate(week.friday) + " " + AverageText(week.averages[kBill]));
     }
   }
-  EXPECT_EQ(bill, (std::vector<std::string>{"2024-02-09 5.0000", "2024-02-16 5.0000",
-                                            "2024-02-23 5.0000", "2024-03-01 5.3333",
-                                            "2024-03-08 5.3333"}));
+  EXPECT_EQ(bill,
+            (std::vector<std::string>{"2024-02-09 5.0000", "2024-02-16 5.0000", "2024-02-23 5.0000",
+                                      "2024-03-01 5.3333", "2024-03-08 5.3333"}));
 }
 
 // Monday to Friday 1, 2, 3, 4, 5 every week, but for one week without its
