@@ -9,8 +9,9 @@ namespace morvel::history {
 namespace {
 
 // `ratio` rounded half up to `decimals` decimals, as a percentage when
-// `percent`. No numerator here reaches 2 * 10^12 a week, nor any table
-// 500,000 weeks, so the products stay within 64 bits.
+// `percent`. The largest product, the Brier score's, grows by 2 * 10^12 a
+// week: 64 bits hold it for four million weeks, far more than the years
+// 0000 to 9999 have.
 std::string Decimal(Ratio ratio, int decimals, bool percent) {
   if (ratio.denominator == 0) return "n/a";
   std::int64_t scale = 1;
