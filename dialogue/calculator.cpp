@@ -6,8 +6,6 @@
 #include "dialogue/banner.h"
 #include "dialogue/entry.h"
 #include "dialogue/number_forms.h"
-#include "fault/float_store.h"
-#include "fault/positions.h"
 #include "models/recession_models.h"
 
 namespace morvel::dialogue {
@@ -50,8 +48,7 @@ void RunCalculator(console::Console& console) {
     AskNumber(console, fundsRate);
 
     console.CheckBreak();
-    const float spread = StoreSingle(static_cast<long double>(bondYield) - billYield,
-                                     fault_at::kSpreadStore);
+    const float spread = models::YieldSpread(bondYield, billYield);
     console.CheckBreak();
     const float probabilityB = models::ModelB(spread, fundsRate);
     console.CheckBreak();

@@ -155,16 +155,53 @@ std::string_view Fitting(std::initializer_list<std::string_view> texts, int widt
   return std::data(texts)[texts.size() - 1].substr(0, static_cast<std::size_t>(width));
 }
 
-void WriteTitle(Chart& chart) {
-  const std::string legendA = std::string(1, kModelAGlyph) + " model A";
-  const std::string legendB = std::string(1, kModelBGlyph) + " model B";
-  const int legendWidth = static_cast<int>(legendA.size() + 2 + legendB.size());
-  const int legendColumn = chart.columns - legendWidth;
-  Write(chart, 0, legendColumn, legendA, Ink::ModelA);
-  Write(chart, 0, legendColumn + static_cast<int>(legendA.size()) + 2, legendB, Ink::ModelB);
-  Write(chart, 0, 0,
-        Fitting({"Probability of recession within 12 months", "Recession probability", "Recession"},
-                legendColumn - 1));
+void WriteTitle(Chart& chart, bool recessions) {
+  struct Entry {
+    std::string text;
+    Ink ink;
+    bool shaded;
+  };
+  std::vector<Entry> legend = {{std::string(1, kModelAGlyph) + " model A", Ink::ModelA, false},
+                               {std::string(1, kModelBGlyph) + " model B", Ink::ModelB, false}};
+  constexpr std::string_view kTitles[] = {"Probability of recession within 12 months",
+                                          "Recession probability", "Recession"};
+  auto width = [&] {
+    int total = 0;
+    for (const Entry& entry : legend) total += static_cast<int>(entry.text.size()) + 2;
+    return total - 2;
+  };
+  // The shading's entry, first, where the middle title still fits beside it.
+  const Entry shading{std::string(1, kRecessionMark) + " recession", Ink::Plain, true};
+  if (recessions && static_cast<int>(kTitles[1].size()) + 1 + width() +
+                            static_cast<int>(shading.text.size()) + 2 <=
+                        chart.columns) {
+    legend.insert(legend.begin(), shading);
+  }
+  int column = chart.columns - width();
+  Write(chart, 0, 0, Fitting({kTitles[0], kTitles[1], kTitles[2]}, column - 1));
+  for (const Entry& entry : legend) {
+    Write(chart, 0, column, entry.text, entry.ink);
+    for (std::size_t i = 0; entry.shaded && i < entry.text.size(); ++i) {
+      chart.At(0, column + static_cast<int>(i)).shaded = true;
+    }
+    column += static_cast<int>(entry.text.size()) + 2;
+  }
+}
+
+// Each column with a week in recession shaded over the plot's height, and
+// marked on the time axis where no tick stands.
+void ShadeRecessions(Chart& chart, std::span<const ModelRow> weeks,
+                     const std::vector<bool>& recession, int plotRows) {
+  const int width = chart.columns - kLabelColumns;
+  for (int column = 0; column < width; ++column) {
+    const WeekSpan span = WeeksOfColumn(weeks.size(), column, width);
+    bool shaded = false;
+    for (std::size_t i = span.first; i < span.end; ++i) shaded = shaded || recession[i];
+    if (!shaded) continue;
+    for (int row = 1; row <= plotRows; ++row) chart.At(row, kLabelColumns + column).shaded = true;
+    ChartCell& axis = chart.At(1 + plotRows, kLabelColumns + column);
+    if (axis.glyph == '-') axis.glyph = kRecessionMark;
+  }
 }
 
 // "2024-06-28: model A 61.03 %, model B 13.14 %", each figure in its
@@ -219,18 +256,21 @@ int PlotRow(double percent, int plotRows) {
   return static_cast<int>(std::lround((100.0 - clamped) / 100.0 * (plotRows - 1)));
 }
 
-Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns) {
+Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns,
+                  const std::vector<bool>& recession) {
   Chart chart;
   chart.rows = std::clamp(rows, kSmallestChartRows, kLargestChartRows);
   chart.columns = std::clamp(columns, kSmallestChartColumns, kLargestChartColumns);
   chart.cells.assign(static_cast<std::size_t>(chart.rows) * static_cast<std::size_t>(chart.columns),
                      ChartCell{});
   const int plotRows = chart.rows - kFrameRows;
-  WriteTitle(chart);
+  const bool recessions = std::find(recession.begin(), recession.end(), true) != recession.end();
+  WriteTitle(chart, recessions);
   WritePercentAxis(chart, plotRows);
   WritePlot(chart, weeks, plotRows);
   WriteTimeAxis(chart, weeks, plotRows);
   WriteLatest(chart, weeks.back());
+  if (recessions) ShadeRecessions(chart, weeks, recession, plotRows);
   return chart;
 }
 

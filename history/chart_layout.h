@@ -7,8 +7,10 @@
 //
 //   row 0               the title and the legend
 //   rows 1 .. plot      the plot: a label and the axis, then a column per
-//                       stretch of weeks, model A as '+', model B as '#'
-//   the next row        the time axis, '+' where a date is written
+//                       stretch of weeks, model A as '+', model B as '#',
+//                       shaded where a week of the stretch is in recession
+//   the next row        the time axis, '+' where a date is written and '='
+//                       under the shaded columns elsewhere
 //   the next row        the dates
 //   the last row        the latest week and its two figures
 
@@ -26,10 +28,14 @@ enum class Ink : std::uint8_t { Plain, HalfLine, ModelA, ModelB };
 
 inline constexpr char kModelAGlyph = '+';
 inline constexpr char kModelBGlyph = '#';
+// Under the recession months on the time axis, for a terminal that cannot
+// shade them.
+inline constexpr char kRecessionMark = '=';
 
 struct ChartCell {
   char glyph = ' ';
   Ink ink = Ink::Plain;
+  bool shaded = false;  // in a recession: a background where there are colours
   friend bool operator==(const ChartCell&, const ChartCell&) = default;
 };
 
@@ -63,8 +69,11 @@ inline constexpr int kLargestChartColumns = 4096;
 inline constexpr int kLabelColumns = 5;
 
 // The chart of `weeks` (at least one, in order) in `rows` by `columns`
-// cells, at least the smallest size and at most the largest.
-Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns);
+// cells, at least the smallest size and at most the largest; `recession`
+// says for each week whether its Friday falls in a recession month (none
+// shaded when it is empty).
+Chart LayOutChart(std::span<const ModelRow> weeks, int rows, int columns,
+                  const std::vector<bool>& recession = {});
 
 // The plot row (from 0 at 100 % to `plotRows` - 1 at 0 %) for a percentage.
 int PlotRow(double percent, int plotRows);

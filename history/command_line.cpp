@@ -1,7 +1,9 @@
 #include "history/command_line.h"
 
+#include <stdexcept>
 #include <string_view>
 
+#include "history/rate_series.h"
 #include "messages/visible_text.h"
 
 #ifndef MORVEL_VERSION
@@ -11,11 +13,61 @@
 namespace morvel::history {
 namespace {
 
+constexpr std::int64_t kHundredPercent = 100 * kValueScale;
+
 ParsedCommandLine Refused(std::string error) {
   ParsedCommandLine parsed;
   parsed.action = ParsedCommandLine::Action::UsageError;
   parsed.error = std::move(error);
   return parsed;
+}
+
+// The options that take a value, as "--name VALUE" or "--name=VALUE", and
+// what the value is when it is missing.
+struct ValueOption {
+  std::string_view name;
+  std::string_view needs;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--from", "a date (YYYY-MM-DD)"},
+    {"--to", "a date (YYYY-MM-DD)"},
+    {"--threshold", "a percentage from 0 to 100"},
+    {"--recessions", "a file"},
+};
+
+const ValueOption* ValueOptionOf(const std::string& argument) {
+  for (const ValueOption& option : kValueOptions) {
+    if (argument == option.name ||
+        (argument.starts_with(option.name) && argument.size() > option.name.size() &&
+         argument[option.name.size()] == '=')) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<Threshold> ParseThreshold(const std::string& text) {
+  try {
+    const FieldValue value = ParseValue(text);
+    if (!value.present || value.scaled < 0 || value.scaled > kHundredPercent) return std::nullopt;
+    return Threshold{value.scaled};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// What is wrong with the options taken together, if anything.
+std::string Conflict(const HistoryOptions& options, bool thresholdGiven) {
+  if (options.plot && options.score) return "--plot and --score show the weeks each its own way";
+  if (options.outcome && (options.plot || options.score)) {
+    return std::string("--outcome adds a column to the table, which ") +
+           (options.plot ? "--plot" : "--score") + " does not write";
+  }
+  if (thresholdGiven && !options.score) return "--threshold is the scorecard's: it needs --score";
+  if (options.recessions && !options.outcome && !options.score && !options.plot) {
+    return "--recessions is for --outcome, --score or --plot";
+  }
+  return {};
 }
 
 }  // namespace
@@ -25,6 +77,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   HistoryOptions& options = parsed.options;
   std::vector<std::string> files;
   bool optionsEnded = false;
+  bool thresholdGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument == "-" || !argument.starts_with("-")) {
@@ -41,21 +94,36 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return parsed;
     } else if (argument == "--plot") {
       options.plot = true;
-    } else if (argument == "--from" || argument == "--to" || argument.starts_with("--from=") ||
-               argument.starts_with("--to=")) {
-      const std::size_t equals = argument.find('=');
-      const std::string name = argument.substr(0, equals);
+    } else if (argument == "--score") {
+      options.score = true;
+    } else if (argument == "--outcome") {
+      options.outcome = true;
+    } else if (argument == "--closes") {
+      options.closes = true;
+    } else if (const ValueOption* option = ValueOptionOf(argument)) {
+      const std::string name(option->name);
       std::string value;
-      if (equals != std::string::npos) {
-        value = argument.substr(equals + 1);
+      if (argument.size() > name.size()) {
+        value = argument.substr(name.size() + 1);
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        return Refused("option '" + name + "' needs a date (YYYY-MM-DD)");
+        return Refused("option '" + name + "' needs " + std::string(option->needs));
       }
-      const std::optional<Day> day = ParseIsoDate(value);
-      if (!day) return Refused(messages::Quoted(value) + " is not a date (YYYY-MM-DD) for " + name);
-      (name == "--from" ? options.from : options.to) = day;
+      if (name == "--threshold") {
+        const std::optional<Threshold> threshold = ParseThreshold(value);
+        if (!threshold)
+          return Refused(messages::Quoted(value) + " is not " + std::string(option->needs) + " for " + name);
+        options.threshold = *threshold;
+        thresholdGiven = true;
+      } else if (name == "--recessions") {
+        options.recessions = value;
+      } else {
+        const std::optional<Day> day = ParseIsoDate(value);
+        if (!day)
+          return Refused(messages::Quoted(value) + " is not " + std::string(option->needs) + " for " + name);
+        (name == "--from" ? options.from : options.to) = day;
+      }
     } else if (const FetchOptionTaken taken = TakeFetchOption(arguments, i, options.fetch);
                taken.taken) {
       if (!taken.error.empty()) return Refused(taken.error);
@@ -75,6 +143,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (options.from && options.to && *options.from > *options.to) {
     return Refused("--from " + IsoDate(*options.from) + " is after --to " + IsoDate(*options.to));
   }
+  if (std::string conflict = Conflict(options, thresholdGiven); !conflict.empty()) {
+    return Refused(std::move(conflict));
+  }
   return parsed;
 }
 
@@ -84,13 +155,18 @@ std::string UsageLine() {
 
 std::string HelpText() {
   return UsageLine() +
-         "  --from DATE  only the weeks ending on or after DATE (YYYY-MM-DD)\n"
-         "  --to DATE    only the weeks ending on or before DATE (YYYY-MM-DD)\n"
-         "  --plot       draw both probabilities over time on the terminal instead of CSV\n" +
+         "  --from DATE        only the weeks ending on or after DATE (YYYY-MM-DD)\n"
+         "  --to DATE          only the weeks ending on or before DATE (YYYY-MM-DD)\n"
+         "  --closes           average the weeks' closes, not all their observations\n"
+         "  --outcome          add recession_ahead: 1 if a recession came within a year\n"
+         "  --plot             draw both models over time on the terminal, not CSV\n"
+         "  --score            print how well each model foretold recessions, not CSV\n"
+         "  --threshold P      the percentage above which --score takes a warning (50)\n"
+         "  --recessions FILE  the recessions from a monthly 0/1 series, not built in\n" +
          FetchOptionsHelp() +
-         "  --help       print this help and exit\n"
-         "  --version    print the version and exit\n"
-         "  --           end of options: every argument after it is a file\n";
+         "  --help             print this help and exit\n"
+         "  --version          print the version and exit\n"
+         "  --                 end of options: every argument after it is a file\n";
 }
 
 std::string VersionText() { return std::string("morvel-history ") + MORVEL_VERSION + "\n"; }

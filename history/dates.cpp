@@ -118,6 +118,10 @@ YearMonth YearMonthOf(Day day) {
   return {civil.year, static_cast<int>(civil.month)};
 }
 
+Day FirstDayOf(YearMonth month) {
+  return static_cast<Day>(DaysFromCivil(month.year, static_cast<unsigned>(month.month), 1));
+}
+
 Week WeekOf(Day day) {
   // Day 1 (1970-01-02) is a Friday; days 2 to 8 make up week 1.
   return static_cast<Week>(FloorDiv(static_cast<std::int64_t>(day) + 5, 7));

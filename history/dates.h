@@ -32,6 +32,8 @@ struct YearMonth {
   int month = 0;
 };
 YearMonth YearMonthOf(Day day);
+// The first day of a month.
+Day FirstDayOf(YearMonth month);
 
 // The week that `day` falls in, and the Friday that ends a week.
 Week WeekOf(Day day);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,19 @@
 #include "console/screen/picture.h"
 #include "console/terminal/window_size.h"
 #include "fault/fault.h"
+#include "history/business_cycles.h"
 #include "history/chart_layout.h"
 #include "history/command_line.h"
 #include "history/evaluated_rows.h"
 #include "history/fetched_series.h"
 #include "history/input_error.h"
 #include "history/model_table.h"
+#include "history/months.h"
 #include "history/rate_series.h"
+#include "history/recession_file.h"
+#include "history/recession_outcome.h"
+#include "history/scorecard.h"
+#include "history/series_dating.h"
 #include "history/series_files.h"
 #include "history/weekly_averages.h"
 #include "messages/visible_text.h"
@@ -45,6 +52,8 @@ constexpr std::size_t kWriteSize = 1 << 16;
 constexpr int kRed = 1;
 constexpr int kGreen = 2;
 constexpr int kYellow = 3;
+// The background of the recession months.
+constexpr int kBlue = 4;
 
 // Every message goes out through this: what came from outside (a file's
 // name, a line of it, an argument, TERM) shows no control to the terminal.
@@ -76,23 +85,27 @@ int WriteAll(std::string_view bytes) {
   return 0;
 }
 
-// The table, every week's figures evaluated before it is written: nothing
-// can stop the table half-way but standard output itself.
-int WriteCsv(const std::vector<WeekAverages>& weeks) {
-  std::string out = kCsvHeader;
+int WriteFailure(int error) {
+  return Failure(std::string("standard output: ") + std::strerror(error));
+}
+
+// The table, from rows evaluated whole beforehand; with a chronology, each
+// row with its outcome.
+int WriteCsv(const std::vector<ModelRow>& rows, const Chronology* outcomes) {
+  std::string out = outcomes != nullptr ? kCsvHeaderWithOutcome : kCsvHeader;
   out.reserve(kWriteSize + 128);
-  for (const ModelRow& row : EvaluatedRows(weeks)) {
-    AppendCsvRow(out, row);
+  for (const ModelRow& row : rows) {
+    if (outcomes != nullptr) {
+      AppendCsvRow(out, row, RecessionAhead(*outcomes, row.week.friday));
+    } else {
+      AppendCsvRow(out, row);
+    }
     if (out.size() >= kWriteSize) {
-      if (const int error = WriteAll(out); error != 0) {
-        return Failure(std::string("standard output: ") + std::strerror(error));
-      }
+      if (const int error = WriteAll(out); error != 0) return WriteFailure(error);
       out.clear();
     }
   }
-  if (const int error = WriteAll(out); error != 0) {
-    return Failure(std::string("standard output: ") + std::strerror(error));
-  }
+  if (const int error = WriteAll(out); error != 0) return WriteFailure(error);
   return 0;
 }
 
@@ -167,19 +180,38 @@ int InkColour(Ink ink) {
   return -1;
 }
 
-int DrawChart(const ChartTerminal& terminal, const std::vector<WeekAverages>& weeks) {
-  const std::vector<ModelRow> rows = EvaluatedRows(weeks);
-  const Chart chart = LayOutChart(rows, terminal.rows - 1, terminal.columns);
+// Whether each week's Friday falls in a month of recession.
+std::vector<bool> RecessionWeeks(const std::vector<ModelRow>& rows, const Chronology& chronology) {
+  std::vector<bool> recession;
+  recession.reserve(rows.size());
+  for (const ModelRow& row : rows) {
+    recession.push_back(chronology.InRecession(MonthOf(row.week.friday)));
+  }
+  return recession;
+}
+
+int DrawChart(const ChartTerminal& terminal, const std::vector<ModelRow>& rows,
+              const Chronology& chronology) {
+  const Chart chart =
+      LayOutChart(rows, terminal.rows - 1, terminal.columns, RecessionWeeks(rows, chronology));
   morvel::console::Picture picture;
   picture.rows = chart.rows;
   picture.columns = chart.columns;
   picture.cells.reserve(chart.cells.size());
   for (const ChartCell& cell : chart.cells) {
-    picture.cells.push_back({cell.glyph, InkColour(cell.ink)});
+    picture.cells.push_back({cell.glyph, InkColour(cell.ink), cell.shaded ? kBlue : -1});
   }
   const std::string bytes = DrawPicture(terminal.caps, picture, terminal.colours);
   if (const int error = WriteAll(bytes); error != 0) {
     return Failure(std::string("the terminal: ") + std::strerror(error));
+  }
+  return 0;
+}
+
+int WriteScorecard(const std::vector<ModelRow>& rows, const Chronology& chronology,
+                   Threshold threshold) {
+  if (const int error = WriteAll(Scorecard(rows, chronology, threshold)); error != 0) {
+    return WriteFailure(error);
   }
   return 0;
 }
@@ -195,6 +227,10 @@ std::string Range(const HistoryOptions& options) {
 // go once their averages are taken.
 std::vector<WeekAverages> AskedWeeks(const HistoryOptions& options) {
   std::array<RateSeries, kRates> series = ReadSeriesFiles(options.files);
+  for (RateSeries& one : series) {
+    one = CountedWhenKnown(std::move(one));
+    if (options.closes) one = WeeklyCloses(std::move(one));
+  }
   std::vector<WeekAverages> all = WeeklyAverages(series);
   const Day first = all.front().friday;
   const Day last = all.back().friday;
@@ -207,6 +243,12 @@ std::vector<WeekAverages> AskedWeeks(const HistoryOptions& options) {
   return weeks;
 }
 
+// The recession months, where what is asked for needs them.
+std::optional<Chronology> AskedChronology(const HistoryOptions& options) {
+  if (!options.outcome && !options.score && !options.plot) return std::nullopt;
+  return options.recessions ? ReadRecessionFile(*options.recessions) : BuiltInChronology();
+}
+
 int Run(const HistoryOptions& options) {
   ChartTerminal terminal;
   if (options.plot) {
@@ -215,13 +257,22 @@ int Run(const HistoryOptions& options) {
     }
   }
   try {
-    const std::vector<WeekAverages> weeks = AskedWeeks(WithFetchedSeries(options));
-    return options.plot ? DrawChart(terminal, weeks) : WriteCsv(weeks);
+    const std::optional<Chronology> chronology = AskedChronology(options);
+    const std::vector<ModelRow> rows = EvaluatedRows(AskedWeeks(WithFetchedSeries(options)));
+    if (options.plot) return DrawChart(terminal, rows, *chronology);
+    if (options.score) return WriteScorecard(rows, *chronology, options.threshold);
+    return WriteCsv(rows, options.outcome ? &*chronology : nullptr);
   } catch (const InputError& error) {
     return Failure(error.what());
   } catch (const morvel::Fault& fault) {
     return Failure(std::string(fault.message()) + " in the models");
   }
+}
+
+// --help and --version: their text, and exit 1 when it cannot be written.
+int Answer(const std::string& text) {
+  if (const int error = WriteAll(text); error != 0) return WriteFailure(error);
+  return 0;
 }
 
 }  // namespace
@@ -231,11 +282,9 @@ int main(int argc, char** argv) {
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
   switch (parsed.action) {
     case ParsedCommandLine::Action::Help:
-      std::cout << HelpText();
-      return 0;
+      return Answer(HelpText());
     case ParsedCommandLine::Action::Version:
-      std::cout << VersionText();
-      return 0;
+      return Answer(VersionText());
     case ParsedCommandLine::Action::UsageError:
       return UsageError(parsed.error);
     case ParsedCommandLine::Action::Run:

@@ -1,7 +1,5 @@
 #include "history/model_table.h"
 
-#include "fault/float_store.h"
-#include "fault/positions.h"
 #include "models/recession_models.h"
 #include "numbers/number_conversion.h"
 #include "numbers/number_forms.h"
@@ -39,8 +37,7 @@ ModelRow EvaluateModels(const WeekAverages& week) {
     const auto at = static_cast<std::size_t>(rate);
     rates[at] = numbers::StoreEntry(numbers::ConvertToNumber(AverageText(week.averages[at])));
   }
-  const float spread =
-      StoreSingle(static_cast<long double>(rates[kBond]) - rates[kBill], fault_at::kSpreadStore);
+  const float spread = models::YieldSpread(rates[kBond], rates[kBill]);
   row.modelB = models::ModelB(spread, rates[kFunds]);
   row.modelA = models::ModelA(spread);
   return row;
@@ -51,7 +48,9 @@ std::string ProbabilityText(float percent) {
   return field.substr(field.find_first_not_of(' '));
 }
 
-void AppendCsvRow(std::string& out, const ModelRow& row) {
+namespace {
+
+void AppendCsvFields(std::string& out, const ModelRow& row) {
   AppendIsoDate(out, row.week.friday);
   for (const std::int32_t average : row.week.averages) {
     out += ',';
@@ -61,6 +60,19 @@ void AppendCsvRow(std::string& out, const ModelRow& row) {
   out += ProbabilityText(row.modelA);
   out += ',';
   out += ProbabilityText(row.modelB);
+}
+
+}  // namespace
+
+void AppendCsvRow(std::string& out, const ModelRow& row) {
+  AppendCsvFields(out, row);
+  out += '\n';
+}
+
+void AppendCsvRow(std::string& out, const ModelRow& row, std::optional<bool> recessionAhead) {
+  AppendCsvFields(out, row);
+  out += ',';
+  if (recessionAhead) out += *recessionAhead ? '1' : '0';
   out += '\n';
 }
 

@@ -7,7 +7,10 @@
 // the probabilities rounded as its fixed field rounds them. Typing a row's
 // averages into the calculator gives the row's two figures.
 
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "history/weekly_averages.h"
 
@@ -29,8 +32,13 @@ ModelRow EvaluateModels(const WeekAverages& week);
 // that pad it: "49.36", "0.00", "100.00".
 std::string ProbabilityText(float percent);
 
-// The CSV: its header line and one line per week.
+// The CSV: its header line and one line per week; with the outcome, a last
+// column that says whether a recession came within the year after the
+// week's Friday: 1, 0, or empty while that is not known.
 inline constexpr char kCsvHeader[] = "date,bill,bond,funds,model_a,model_b\n";
+inline constexpr char kCsvHeaderWithOutcome[] =
+    "date,bill,bond,funds,model_a,model_b,recession_ahead\n";
 void AppendCsvRow(std::string& out, const ModelRow& row);
+void AppendCsvRow(std::string& out, const ModelRow& row, std::optional<bool> recessionAhead);
 
 }  // namespace morvel::history

@@ -107,9 +107,14 @@ inline void SeriesReader::Dated(Day day) {
   if (series_.observations == 0) series_.first = day;
   series_.last = day;
   ++series_.observations;
+  // Once a day other than a month's first is seen, the rest need no look.
+  if (series_.monthStartsOnly && FirstDayOf(YearMonthOf(day)) != day) {
+    series_.monthStartsOnly = false;
+  }
   if (day > FridayOf(week_.week)) NextWeek(day);
   ++week_.count;
   week_.sum += scaled;
+  week_.close = scaled;
 }
 
 void SeriesReader::Expect(std::size_t bytes) {
@@ -344,7 +349,7 @@ void SeriesReader::DataLine(std::string_view line) {
 
 void SeriesReader::NextWeek(Day day) {
   if (week_.count != 0) series_.weeks.push_back(week_);
-  week_ = {WeekOf(day), 0, 0};
+  week_ = {WeekOf(day), 0, 0, 0};
 }
 
 RateSeries SeriesReader::Finish() {

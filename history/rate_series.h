@@ -32,7 +32,8 @@ inline constexpr std::size_t kLongestLine = 4096;
 struct WeekTotal {
   Week week = 0;
   std::int32_t count = 0;
-  std::int64_t sum = 0;  // in billionths of a percent
+  std::int64_t sum = 0;    // in billionths of a percent
+  std::int64_t close = 0;  // the week's last observation, likewise
 };
 
 struct RateSeries {
@@ -42,6 +43,7 @@ struct RateSeries {
   Day last = 0;
   std::size_t lines = 0;         // every line read, the header too
   std::size_t observations = 0;  // days with a value
+  bool monthStartsOnly = true;   // every observation on the 1st of a month
 };
 
 // Reads a series from its bytes, fed in pieces as they are read; throws
@@ -84,7 +86,7 @@ class SeriesReader {
   int monthDays_ = 0;
   // The week of the last observation, kept here until the next week
   // begins: most lines add to it.
-  WeekTotal week_{std::numeric_limits<Week>::min() / 7, 0, 0};
+  WeekTotal week_{std::numeric_limits<Week>::min() / 7, 0, 0, 0};
 };
 
 // The value of a field: "." or nothing for no observation, otherwise a

@@ -20,6 +20,10 @@ float Percent(float index, CodePosition store) {
 
 }  // namespace
 
+float YieldSpread(float bondYield, float billYield) {
+  return StoreSingle(static_cast<Extended>(bondYield) - billYield, fault_at::kSpreadStore);
+}
+
 float IndexB(float spread, float fundsRate) {
   return StoreSingle(static_cast<Extended>(kModelBIntercept) -
                          static_cast<Extended>(kModelBSpreadCoefficient) * spread +

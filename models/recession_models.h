@@ -8,6 +8,12 @@
 
 namespace morvel::models {
 
+// The yield spread, bond yield minus bill yield, as both models take it: the
+// exact difference of the two stored rates, rounded once when it is stored.
+// The calculator and morvel-history form it here alike, so that a week's
+// averages typed into the calculator give the week's figures.
+float YieldSpread(float bondYield, float billYield);
+
 // Model B's index: -2.17 - 0.76 * spread + 0.35 * fundsRate, left to right.
 float IndexB(float spread, float fundsRate);
 

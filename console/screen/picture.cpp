@@ -20,31 +20,42 @@ std::string DrawPicture(const TerminalCapabilities& caps, const Picture& picture
   const int rows =
       static_cast<int>(std::min(static_cast<std::size_t>(std::max(picture.rows, 0)), wholeRows));
 
-  int current = -1;  // the colour the terminal now writes in
+  // The colours the terminal now writes in; -1 is its own.
+  int foreground = -1;
+  int background = -1;
   for (int row = 0; row < rows; ++row) {
     const std::size_t start = static_cast<std::size_t>(row) * width;
+    auto blank = [&](int column) {
+      const PictureCell& cell = picture.cells[start + static_cast<std::size_t>(column)];
+      return cell.glyph == ' ' && (!colours || (cell.colour < 0 && cell.background < 0));
+    };
     int end = picture.columns;
     if (cleared) {
-      while (end > 0 && picture.cells[start + static_cast<std::size_t>(end - 1)].glyph == ' ' &&
-             picture.cells[start + static_cast<std::size_t>(end - 1)].colour < 0) {
-        --end;
-      }
+      while (end > 0 && blank(end - 1)) --end;
       if (end == 0) continue;
     }
     out += Expand(caps.cursorAddress, row, 0);
     for (int column = 0; column < end; ++column) {
       const PictureCell& cell = picture.cells[start + static_cast<std::size_t>(column)];
-      const int colour = colours ? cell.colour : -1;
-      if (colour != current) {
-        out += colour < 0 ? caps.plain : Expand(caps.foreground, colour);
-        current = colour;
+      const int wantedForeground = colours ? cell.colour : -1;
+      const int wantedBackground = colours ? cell.background : -1;
+      // Only sgr0 brings back the terminal's own colour, and it takes both.
+      if ((foreground >= 0 && wantedForeground < 0) || (background >= 0 && wantedBackground < 0)) {
+        out += caps.plain;
+        foreground = -1;
+        background = -1;
       }
+      if (wantedForeground != foreground) out += Expand(caps.foreground, wantedForeground);
+      if (wantedBackground != background) out += Expand(caps.background, wantedBackground);
+      foreground = wantedForeground;
+      background = wantedBackground;
       out += cell.glyph >= 0x20 && cell.glyph < 0x7F ? cell.glyph : '?';
     }
     // Each row ends in the terminal's own colours, so that nothing of a
     // colour is carried by a move.
-    if (current >= 0) out += caps.plain;
-    current = -1;
+    if (foreground >= 0 || background >= 0) out += caps.plain;
+    foreground = -1;
+    background = -1;
   }
   out += Expand(caps.cursorAddress, rows, 0);
   // Without a clear, what was below the picture is erased where the entry

@@ -14,8 +14,9 @@
 namespace morvel::console {
 
 struct PictureCell {
-  char glyph = ' ';  // printable ASCII
-  int colour = -1;   // a terminfo colour number (0 to 7), or -1 for the terminal's own
+  char glyph = ' ';     // printable ASCII
+  int colour = -1;      // a terminfo colour number (0 to 7), or -1 for the terminal's own
+  int background = -1;  // likewise, for the cell's background
 };
 
 struct Picture {

@@ -97,11 +97,11 @@ std::string FetchOptionsProblem(const FetchOptions& options, std::size_t files) 
 std::string FetchUsageLine() { return "   or: morvel-history --fetch [OPTION]...\n"; }
 
 std::string FetchOptionsHelp() {
-  return "  --fetch      fetch the series (kept for 12 hours) instead of reading files\n"
-         "  --series IDS the series fetched, BILL,BOND,FUNDS (default DTB3,DGS10,DFF)\n"
-         "  --source URL the CSV download, asked as URL?id=SERIES\n"
-         "  --api URL    the API, asked with the key in FRED_API_KEY (https:// only)\n"
-         "  --refresh    fetch even the series whose kept copy is fresh\n";
+  return "  --fetch            fetch the series, kept 12 hours, instead of reading files\n"
+         "  --series IDS       the series fetched, BILL,BOND,FUNDS (DTB3,DGS10,DFF)\n"
+         "  --source URL       the CSV download, asked as URL?id=SERIES\n"
+         "  --api URL          the API, asked with the key in FRED_API_KEY (https only)\n"
+         "  --refresh          fetch even the series whose kept copy is fresh\n";
 }
 
 }  // namespace morvel::history

@@ -1,6 +1,7 @@
 // The chart's layout, looked at as a reader of the screen would: the percent
 // scale from the labels, the glyphs where their values put them on that
-// scale, the 50 % line, the dates in order, and the latest figures.
+// scale, the 50 % line, the dates in order, the latest figures, and the
+// recession weeks shaded and marked on the time axis.
 
 #include "history/chart_layout.h"
 
@@ -211,6 +212,64 @@ TEST(LayOutChart, InksEachModelAsItsLegend) {
   EXPECT_EQ(chart.At(0, static_cast<int>(title.find("+ model A"))).ink, Ink::ModelA);
   EXPECT_EQ(chart.At(0, static_cast<int>(title.find("# model B"))).ink, Ink::ModelB);
   EXPECT_EQ(chart.At(1, kLabelColumns - 1).ink, Ink::Plain);
+}
+
+// 400 weeks, the 40 from the 101st in recession: a quarter of the way in to
+// a tenth past that.
+TEST(LayOutChart, ShadesTheColumnsOfTheRecessionWeeksAndMarksTheAxisUnderThem) {
+  const std::vector<ModelRow> weeks = Weeks(Date("2000-01-07"), 400, 49.36f, 23.45f);
+  std::vector<bool> recession(weeks.size(), false);
+  for (std::size_t i = 100; i < 140; ++i) recession[i] = true;
+  const Chart chart = LayOutChart(weeks, 24, 80, recession);
+  const int axis = 24 - 3;
+  const int width = 80 - kLabelColumns;
+  std::vector<int> shaded;
+  for (int column = kLabelColumns; column < chart.columns; ++column) {
+    const bool inRecession = chart.At(1, column).shaded;
+    if (inRecession) shaded.push_back(column - kLabelColumns);
+    for (int row = 1; row < axis; ++row) {
+      EXPECT_EQ(chart.At(row, column).shaded, inRecession) << row << ", " << column;
+    }
+    const char mark = chart.At(axis, column).glyph;
+    if (inRecession) {
+      EXPECT_TRUE(mark == kRecessionMark || mark == '+') << column;
+    } else {
+      EXPECT_NE(mark, kRecessionMark) << column;
+    }
+    for (int row = axis; row < chart.rows; ++row) EXPECT_FALSE(chart.At(row, column).shaded);
+  }
+  ASSERT_FALSE(shaded.empty());
+  EXPECT_EQ(shaded.back() - shaded.front() + 1, static_cast<int>(shaded.size())) << "one run";
+  EXPECT_NEAR(shaded.front(), 100.0 / 400 * width, 1.0);
+  EXPECT_NEAR(shaded.back() + 1, 140.0 / 400 * width, 1.0);
+  // The legend says what the shading is, on the shading.
+  const std::string title = chart.Text(0);
+  EXPECT_TRUE(title.ends_with("= recession  + model A  # model B")) << title;
+  EXPECT_TRUE(chart.At(0, static_cast<int>(title.find("= recession"))).shaded);
+}
+
+TEST(LayOutChart, ShadesNothingWithoutARecessionWeek) {
+  const std::vector<ModelRow> weeks = Weeks(Date("2000-01-07"), 400, 49.36f, 23.45f);
+  for (const std::vector<bool>& recession :
+       {std::vector<bool>{}, std::vector<bool>(weeks.size(), false)}) {
+    const Chart chart = LayOutChart(weeks, 24, 80, recession);
+    for (const ChartCell& cell : chart.cells) {
+      EXPECT_FALSE(cell.shaded);
+      EXPECT_NE(cell.glyph, kRecessionMark);
+    }
+    EXPECT_EQ(chart.Text(0).find("= recession"), std::string::npos) << chart.Text(0);
+  }
+}
+
+// Where the legend has no room for the shading's entry, the models' entries
+// and a title still fit.
+TEST(LayOutChart, LeavesTheShadingOutOfANarrowLegend) {
+  const std::vector<ModelRow> weeks = Weeks(Date("2000-01-07"), 400, 49.36f, 23.45f);
+  const std::vector<bool> recession(weeks.size(), true);
+  EXPECT_EQ(LayOutChart(weeks, 12, 40, recession).Text(0),
+            "Recession           + model A  # model B");
+  EXPECT_EQ(LayOutChart(weeks, 12, 55, recession).Text(0),
+            "Recession probability = recession  + model A  # model B");
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 // which must all show the same; and the screen held to what the series
 // alone say it must show: the latest figures, each model's glyph in every
 // column on the row its figure reads as on the scale, in its colour where
-// the terminal has colours, and the cursor at the start of the free last row.
-// Where --plot cannot draw, it is a usage error.
+// the terminal has colours, and the cursor at the start of the free last row;
+// the recession months shaded in blue over the plot where there are colours,
+// and marked under it on the time axis always, in the columns the dates put
+// them. Where --plot cannot draw, it is a usage error.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,21 @@ class HistoryChart : public ::testing::TestWithParam<Screen> {
               scratch_.Write("bond.csv", ConstantCsv(kStart, kEnd, "4.95")),
               scratch_.Write("funds.csv", ConstantCsv(kStart, kEnd, "5"))};
   }
+
+  // The chart drawn with `options` before the files, on the screen of the
+  // test's parameter, once it has ended well and every terminal agrees.
+  std::unique_ptr<PtySession> Draw(std::vector<std::string> options) {
+    const Screen screen = GetParam();
+    std::vector<std::pair<std::string, std::string>> environment = {{"TERM", screen.term}};
+    if (screen.noColour) environment.emplace_back("NO_COLOR", "1");
+    options.insert(options.end(), files_.begin(), files_.end());
+    auto session = testing::StartHistory(options, screen.rows, screen.columns, environment);
+    const auto status = session->WaitExit();
+    EXPECT_TRUE(status && status->ExitedWith(0)) << session->Dump();
+    e2e::ExpectEmulatorsAgree(*session);
+    return session;
+  }
+
   ScratchDirectory scratch_;
   std::vector<std::string> files_;
 };
@@ -77,14 +95,8 @@ double RowOf(const PtySession& session, double percent) {
 
 TEST_P(HistoryChart, DrawsBothModelsWhereTheirFiguresReadOnTheScale) {
   const Screen screen = GetParam();
-  std::vector<std::pair<std::string, std::string>> environment = {{"TERM", screen.term}};
-  if (screen.noColour) environment.emplace_back("NO_COLOR", "1");
-  std::vector<std::string> arguments = {"--plot"};
-  arguments.insert(arguments.end(), files_.begin(), files_.end());
-  auto session = testing::StartHistory(arguments, screen.rows, screen.columns, environment);
-  const auto status = session->WaitExit();
-  ASSERT_TRUE(status && status->ExitedWith(0)) << session->Dump();
-  e2e::ExpectEmulatorsAgree(*session);
+  const std::unique_ptr<PtySession> session = Draw({"--plot"});
+  if (HasFailure()) return;
 
   const int rows = screen.rows;
   const int columns = screen.columns;
@@ -125,6 +137,71 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HistoryChart,
                                            Screen{40, 132, "screen-256color", false},
                                            Screen{18, 60, "xterm-256color", true}),
                          Name);
+
+// A recession file that knows 1964 to 2024, with a recession through the
+// 1990s: from January 1990 to December 1999.
+std::string NinetiesRecession() {
+  std::string csv = "observation_date,USREC\n";
+  for (int year = 1964; year <= 2024; ++year) {
+    for (int month = 1; month <= 12; ++month) {
+      csv += std::to_string(year) + (month < 10 ? "-0" : "-") + std::to_string(month) + "-01," +
+             (year >= 1990 && year <= 1999 ? "1" : "0") + "\n";
+    }
+  }
+  return csv;
+}
+
+constexpr int kBlue = 4;
+
+TEST_P(HistoryChart, ShadesTheRecessionMonthsWhereTheirDatesFall) {
+  const Screen screen = GetParam();
+  const std::unique_ptr<PtySession> session =
+      Draw({"--plot", "--recessions", scratch_.Write("usrec.csv", NinetiesRecession())});
+  if (HasFailure()) return;
+
+  const int rows = screen.rows;
+  const int columns = screen.columns;
+  const int axis = rows - 4;
+  const std::vector<CellLook> cells = session->Cells();
+  auto cell = [&](int row, int column) {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  };
+  // The weeks run from the 13th Friday of 1964 to 2024-06-28, evenly across
+  // the plot's columns: the 1990s lie between these.
+  const double first = Date("1964-03-27");
+  const double span = kEnd - first + 7;
+  const int width = columns - kLabelColumns;
+  const double from = (Date("1990-01-05") - first) / span * width;
+  const double to = (Date("1999-12-31") + 7 - first) / span * width;
+  std::vector<int> marked;
+  for (int column = kLabelColumns; column < columns; ++column) {
+    const char32_t mark = cell(axis, column).ch;
+    if (mark == U'=') marked.push_back(column - kLabelColumns);
+    const bool inside = column - kLabelColumns >= from + 1 && column - kLabelColumns < to - 1;
+    const bool outside = column - kLabelColumns < from - 1 || column - kLabelColumns >= to + 1;
+    if (inside) {
+      EXPECT_TRUE(mark == U'=' || mark == U'+') << "column " << column << "\n" << session->Dump();
+    }
+    if (outside) {
+      EXPECT_NE(mark, U'=') << "column " << column << "\n" << session->Dump();
+    }
+    for (int row = 1; row < axis; ++row) {
+      const int background = cell(row, column).background;
+      if (screen.noColour) {
+        EXPECT_EQ(background, -1) << row << ", " << column;
+      } else if (inside) {
+        EXPECT_EQ(background, kBlue) << row << ", " << column;
+      } else if (outside) {
+        EXPECT_EQ(background, -1) << row << ", " << column;
+      }
+    }
+  }
+  ASSERT_FALSE(marked.empty()) << session->Dump();
+  EXPECT_LE(marked.back() - marked.front() + 1, to - from + 2) << session->Dump();
+  if (columns >= 55) {
+    EXPECT_TRUE(session->Row(0).ends_with("= recession  + model A  # model B")) << session->Dump();
+  }
+}
 
 TEST_F(HistoryChart, RefusesATerminalWithoutCursorAddressing) {
   std::vector<std::string> arguments = {"--plot"};

@@ -1,17 +1,16 @@
-// The command as a user runs it: the CSV on standard output, every fault of
-// the input on standard error with the file and the line, exit 1 and nothing
-// at all on standard output; the options and their usage errors.
+// The command as a user runs it: the CSV on standard output, with the
+// outcome column or as a scorecard, every fault of the input on standard
+// error with the file and the line, exit 1 and nothing at all on standard
+// output; the options and their usage errors; a standard output that cannot
+// be written.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_run.h"
 #include "series_fixture.h"
 
 namespace morvel::history {
@@ -21,64 +20,8 @@ using testing::ConstantCsv;
 using testing::Date;
 using testing::ScratchDirectory;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Where the command's standard output goes.
-enum class Output { File, Pipe };
-
-// The command run with `arguments`, its input at end of file.
-Outcome RunHistory(const ScratchDirectory& scratch, const std::vector<std::string>& arguments,
-                   Output output = Output::File) {
-  const std::string out = scratch.Path("stdout");
-  const std::string err = scratch.Path("stderr");
-  std::vector<std::string> words{MORVEL_HISTORY_BINARY_PATH};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int pipeEnds[2] = {-1, -1};
-  if (output == Output::Pipe && pipe(pipeEnds) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open("/dev/null", O_RDONLY);
-    const int o = output == Output::Pipe ? pipeEnds[1]
-                                         : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || o < 0 || e < 0) _exit(127);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (output == Output::Pipe) close(pipeEnds[0]);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  Outcome outcome;
-  if (output == Output::Pipe) {
-    close(pipeEnds[1]);
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
-      outcome.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (output == Output::File) outcome.out = Slurp(out);
-  outcome.err = Slurp(err);
-  return outcome;
-}
+using testing::RunHistory;
+using Outcome = testing::CommandResult;
 
 const Day kStart = Date("2024-01-01");
 const Day kEnd = Date("2024-06-28");
@@ -192,6 +135,90 @@ TEST_F(HistoryCommand, AnswersHelpAndVersion) {
   EXPECT_EQ(version.out, "morvel-history 1.4\n");
 }
 
+// Months from 2023-01 to 2024-09, a recession in August and September 2024.
+std::string RecessionCsv() {
+  std::string csv = "observation_date,USREC\n";
+  for (int month = 0; month < 21; ++month) {
+    const int year = 2023 + month / 12;
+    const std::string mm = std::string(month % 12 < 9 ? "0" : "") + std::to_string(month % 12 + 1);
+    csv += std::to_string(year) + "-" + mm + "-01," + (month >= 19 ? "1" : "0") + "\n";
+  }
+  return csv;
+}
+
+TEST_F(HistoryCommand, AddsTheOutcomeOfEachWeek) {
+  const std::string usrec = scratch_.Write("USREC.csv", RecessionCsv());
+  const Outcome outcome =
+      RunHistory(scratch_, {"--outcome", "--recessions", usrec, bill_, bond_, funds_});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  std::istringstream lines(outcome.out);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "date,bill,bond,funds,model_a,model_b,recession_ahead");
+  std::getline(lines, line);
+  // The year after 2024-03-29 holds August 2024.
+  EXPECT_EQ(line, "2024-03-29,4.5500,4.9500,5.0000,49.36,23.45,1");
+  // The built-in chronology knows no recession in the year after any week.
+  const Outcome builtIn = RunHistory(scratch_, {"--outcome", bill_, bond_, funds_});
+  EXPECT_NE(builtIn.out.find("\n2024-06-28,4.5500,4.9500,5.0000,49.36,23.45,0\n"),
+            std::string::npos)
+      << builtIn.out;
+  // A file that knows only January and February 2024 knows no week's year.
+  const std::string calm = scratch_.Write("calm.csv", "DATE,USREC\n2024-01-01,0\n2024-02-01,0\n");
+  const Outcome unknown =
+      RunHistory(scratch_, {"--outcome", "--recessions", calm, bill_, bond_, funds_});
+  EXPECT_NE(unknown.out.find("\n2024-03-29,4.5500,4.9500,5.0000,49.36,23.45,\n"), std::string::npos)
+      << unknown.out;
+}
+
+TEST_F(HistoryCommand, PrintsTheScorecardInsteadOfTheTable) {
+  const std::string usrec = scratch_.Write("USREC.csv", RecessionCsv());
+  const Outcome outcome = RunHistory(
+      scratch_, {"--score", "--threshold", "45", "--recessions", usrec, bill_, bond_, funds_});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  // Every week has a recession ahead: (0.4936 - 1)^2 and (0.2345 - 1)^2.
+  EXPECT_EQ(outcome.out,
+            "Model A, above 45 % (weeks 2024-03-29 to 2024-06-28, 14 with a known outcome):\n"
+            "  Brier score 0.2564, ROC AUC n/a, hit rate 100.0 %, false alarms n/a\n"
+            "\n"
+            "Model B, above 45 % (weeks 2024-03-29 to 2024-06-28, 14 with a known outcome):\n"
+            "  Brier score 0.5860, ROC AUC n/a, hit rate 0.0 %, false alarms n/a\n");
+}
+
+TEST_F(HistoryCommand, NamesTheLineOfABadRecessionFileAndWritesNothing) {
+  std::string bad = RecessionCsv();
+  bad.replace(bad.find("2023-05-01,0"), 12, "2023-05-01,2");
+  const std::string usrec = scratch_.Write("USREC.csv", bad);
+  for (const char* asked : {"--score", "--outcome"}) {
+    const Outcome outcome =
+        RunHistory(scratch_, {asked, "--recessions", usrec, bill_, bond_, funds_});
+    EXPECT_EQ(outcome.status, 1) << asked;
+    EXPECT_EQ(outcome.out, "") << asked;
+    EXPECT_EQ(outcome.err, "morvel-history: " + usrec +
+                               ":6: \"2\" is not 0 or 1: a recession series has 1 for a month of "
+                               "recession and 0 for any other\n");
+  }
+  const std::string missing = scratch_.Path("missing.csv");
+  const Outcome outcome =
+      RunHistory(scratch_, {"--score", "--recessions", missing, bill_, bond_, funds_});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err,
+            "morvel-history: " + missing + ": cannot read: No such file or directory\n");
+}
+
+TEST_F(HistoryCommand, SaysSoWhenStandardOutputCannotBeWritten) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--version"},
+        std::vector<std::string>{bill_, bond_, funds_},
+        std::vector<std::string>{"--score", bill_, bond_, funds_}}) {
+    const Outcome outcome = RunHistory(scratch_, arguments, "/dev/full");
+    EXPECT_EQ(outcome.status, 1) << arguments.front();
+    EXPECT_EQ(outcome.err, "morvel-history: standard output: No space left on device\n")
+        << arguments.front();
+  }
+}
+
 TEST_F(HistoryCommand, RefusesAMisusedCommandLineWithItsUsage) {
   const std::vector<std::vector<std::string>> misuses = {
       {},
@@ -200,6 +227,8 @@ TEST_F(HistoryCommand, RefusesAMisusedCommandLineWithItsUsage) {
       {"--from", "last week", bill_, bond_, funds_},
       // A chart needs a terminal, and standard output is a file here.
       {"--plot", bill_, bond_, funds_},
+      {"--score", "--threshold", "101", bill_, bond_, funds_},
+      {"--threshold", "50", bill_, bond_, funds_},
   };
   for (const std::vector<std::string>& arguments : misuses) {
     const Outcome outcome = RunHistory(scratch_, arguments);
@@ -215,8 +244,8 @@ TEST_F(HistoryCommand, RefusesAMisusedCommandLineWithItsUsage) {
 // --plot where standard output is no terminal says what it is, and what to
 // do instead.
 TEST_F(HistoryCommand, SaysWhyThereIsNoChartWhereStandardOutputIsNoTerminal) {
-  for (const auto& [output, kind] : {std::pair{Output::File, "a file"}, {Output::Pipe, "a pipe"}}) {
-    const Outcome outcome = RunHistory(scratch_, {"--plot", bill_, bond_, funds_}, output);
+  for (const auto& [intoPipe, kind] : {std::pair{false, "a file"}, {true, "a pipe"}}) {
+    const Outcome outcome = RunHistory(scratch_, {"--plot", bill_, bond_, funds_}, {}, intoPipe);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_TRUE(outcome.err.starts_with(

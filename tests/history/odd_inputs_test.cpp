@@ -18,21 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include "command_run.h"
 #include "series_fixture.h"
 
 namespace morvel::history {
 namespace {
 
 using testing::ScratchDirectory;
+using testing::Slurp;
 
 const std::string kRates = MORVEL_RATES_DIR;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Outcome {
   int status = -1;  // -1: still running at the deadline, and killed

@@ -34,6 +34,20 @@ TEST(DrawPicture, ClearsThenWritesEachRowAtItsPlace) {
             "\x1b[m\x1b[H\x1b[2J\x1b[1;1Ha\x1b[31mb\x1b[m\x1b[2;1H c\x1b[3;1H");
 }
 
+// A background of its own, then the terminal's own foreground on it: only
+// sgr0 brings back a default colour, so the background is set again after
+// it; a blank with a background is not a trailing blank.
+TEST(DrawPicture, SetsBackgroundsAndTakesThemBackWithTheForeground) {
+  Picture picture;
+  picture.rows = 1;
+  picture.columns = 4;
+  picture.cells = {{'a', 1, 4}, {'b', -1, 4}, {'c', -1, -1}, {' ', -1, 4}};
+  EXPECT_EQ(DrawPicture(Ansi(), picture, true),
+            "\x1b[m\x1b[H\x1b[2J\x1b[1;1H\x1b[31m\x1b[44ma\x1b[m\x1b[44mb\x1b[mc\x1b[44m "
+            "\x1b[m\x1b[2;1H");
+  EXPECT_EQ(DrawPicture(Ansi(), picture, false), "\x1b[H\x1b[2J\x1b[1;1Habc\x1b[2;1H");
+}
+
 TEST(DrawPicture, SendsNoColourWhenAskedNotToOrTheEntryHasNone) {
   const std::string plain = "\x1b[H\x1b[2J\x1b[1;1Hab\x1b[2;1H c\x1b[3;1H";
   EXPECT_EQ(DrawPicture(Ansi(), Small(), false), plain);

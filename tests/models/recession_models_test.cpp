@@ -85,6 +85,19 @@ void ExpectOverflowAt(void (*call)(), CodePosition where) {
   }
 }
 
+// The spread is bond minus bill, stored once; a difference beyond the 32-bit
+// range is the calculator's spread fault.
+TEST(RecessionModelsTest, SpreadIsBondMinusBillStoredOnce) {
+  EXPECT_EQ(YieldSpread(4.95f, 4.55f), 4.95f - 4.55f);
+  EXPECT_EQ(YieldSpread(-0.25f, 0.5f), -0.75f);
+  ExpectOverflowAt(
+      [] {
+        const float largest = std::numeric_limits<float>::max();
+        YieldSpread(largest, -largest);
+      },
+      fault_at::kSpreadStore);
+}
+
 TEST(RecessionModelsTest, OverflowFaults) {
   // A bond yield of 20000 with the other start values: model B's index is
   // about -15,200, beyond the range of the normal distribution function.

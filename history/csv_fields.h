@@ -1,0 +1,24 @@
+#pragma once
+
+// The pieces of a downloaded CSV line that every file the program reads
+// shares: the blanks around a field, the byte-order mark a file may begin
+// with, and a field as a message shows it.
+
+#include <string>
+#include <string_view>
+
+namespace morvel::history {
+
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Without the blanks and tabs around it.
+std::string_view Trimmed(std::string_view text);
+
+// Quoted, cut when long, anything that is not printable ASCII as '?', so
+// that a binary file cannot upset the terminal.
+std::string Shown(std::string_view field);
+
+}  // namespace morvel::history
