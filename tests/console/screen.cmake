@@ -1,5 +1,9 @@
-# The screen model, glyphs and renderer (checked on a terminal emulator), and
-# the console facade over a scripted device.
+# The screen model, glyphs and renderer (checked on a terminal emulator,
+# libvterm), and the console facade over a scripted device.
+if(NOT VTERM_FOUND)
+  morvel_unbuilt_test(console_screen_test libvterm-dev)
+  return()
+endif()
 add_executable(console_screen_test
   ${CMAKE_CURRENT_LIST_DIR}/capabilities_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp

@@ -1,9 +1,12 @@
 #include "emulators_agree.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
+#include <string_view>
 #include <utility>
 
+#include "needs_emulators.h"
 #include "terminfo.h"
 
 namespace morvel::e2e {
@@ -60,6 +63,19 @@ std::vector<Screenshot> ReplayAll(const std::vector<EmulatorKind>& kinds, const 
   return shots;
 }
 
+// MORVEL_REPLAY_INTO=libvterm, as the label e2e runs the tests: a fresh
+// libvterm alone, which needs nothing but the build; =terminals, as the label
+// terminals runs them: the real terminals alone; unset: both.
+void KeepThoseReplayedInto(std::vector<EmulatorKind>& kinds) {
+  const char* into = std::getenv("MORVEL_REPLAY_INTO");
+  const std::string_view chosen = into != nullptr ? into : "";
+  if (chosen == "libvterm") {
+    std::erase_if(kinds, [](EmulatorKind kind) { return kind != EmulatorKind::Libvterm; });
+  } else if (chosen == "terminals") {
+    std::erase_if(kinds, [](EmulatorKind kind) { return kind == EmulatorKind::Libvterm; });
+  }
+}
+
 }  // namespace
 
 ::testing::AssertionResult EmulatorsAgree(PtySession& session) {
@@ -89,6 +105,12 @@ std::vector<Screenshot> ReplayAll(const std::vector<EmulatorKind>& kinds, const 
       return !emulators::TakesResizeTo(kind, mark.rows, mark.columns);
     });
   });
+  KeepThoseReplayedInto(kinds);
+  if (const std::string missing = emulators::MissingFrom(kinds); !missing.empty()) {
+    if (!emulators::MissingTerminalsSkip()) return ::testing::AssertionFailure() << missing;
+    emulators::SkipTest(missing);
+    return ::testing::AssertionSuccess();
+  }
   std::vector<Screenshot> shots;
   try {
     shots = ReplayAll(kinds, session, transcript);

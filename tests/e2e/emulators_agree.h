@@ -11,6 +11,10 @@
 // the program may rely on it, and GNU screen (which has none) is left out;
 // VTE, kitty and the console get the recordings made under their users' TERMs,
 // when their windows can have every size the session had (TakesSize).
+//
+// MORVEL_REPLAY_INTO=libvterm replays into libvterm alone (the label e2e),
+// =terminals into the real terminals alone (the label terminals); a real
+// terminal missing skips the test or fails it (availability.h).
 
 #include <gtest/gtest.h>
 

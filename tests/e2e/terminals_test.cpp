@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "needs_emulators.h"
 #include "e2e_support.h"
 #include "emulator_session.h"
 #include "emulators_agree.h"
@@ -178,6 +179,7 @@ class FirstScreenUnder : public ::testing::TestWithParam<FirstScreenOn> {};
 
 TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
   const FirstScreenOn& on = GetParam();
+  if (on.kind) MORVEL_NEEDS_EMULATORS(std::vector{*on.kind});
   auto session = StartMorvelUnder(on.term);
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   ASSERT_TRUE(session->WaitQuiet(Millis(100)));
@@ -220,23 +222,30 @@ TEST_P(FirstScreenUnder, IsTheBannerAndTheFirstQuestion) {
   for (int r = 14; r < 25; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], "") << "row " << r;
 }
 
+std::string FirstScreenName(const ::testing::TestParamInfo<FirstScreenOn>& test) {
+  std::string name = test.param.term;
+  if (test.param.kind) name += "_on_" + std::string(EmulatorName(*test.param.kind));
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+// On the real terminals (the label terminals alone runs these)...
 INSTANTIATE_TEST_SUITE_P(
-    E2e, FirstScreenUnder,
+    Terminals, FirstScreenUnder,
     ::testing::Values(FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Xterm, true},
                       FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Vte, true},
                       FirstScreenOn{"xterm-256color", emulators::EmulatorKind::Kitty, true},
                       FirstScreenOn{"xterm-kitty", emulators::EmulatorKind::Kitty, true},
                       FirstScreenOn{"tmux-256color", emulators::EmulatorKind::Tmux, true},
                       FirstScreenOn{"screen", emulators::EmulatorKind::Screen, true},
-                      FirstScreenOn{"vt100", emulators::EmulatorKind::Libvterm, false},
-                      FirstScreenOn{"linux", emulators::EmulatorKind::LinuxConsole, true},
-                      FirstScreenOn{"dumb", std::nullopt, false}),
-    [](const auto& test) {
-      std::string name = test.param.term;
-      if (test.param.kind) name += "_on_" + std::string(EmulatorName(*test.param.kind));
-      std::replace(name.begin(), name.end(), '-', '_');
-      return name;
-    });
+                      FirstScreenOn{"linux", emulators::EmulatorKind::LinuxConsole, true}),
+    FirstScreenName);
+// ...and on libvterm and a teletype.
+INSTANTIATE_TEST_SUITE_P(E2e, FirstScreenUnder,
+                         ::testing::Values(FirstScreenOn{"vt100", emulators::EmulatorKind::Libvterm,
+                                                         false},
+                                           FirstScreenOn{"dumb", std::nullopt, false}),
+                         FirstScreenName);
 
 }  // namespace
 }  // namespace morvel::e2e

@@ -1,7 +1,8 @@
 // Where the emulators part, and the ways around it that they share, as
 // facts that the renderer must steer by. libvterm 0.1.4, tmux 3.3a, GNU
 // screen 4.9.0 with its built-in defaults, xterm 379, VTE 0.70, kitty 0.26,
-// and the Linux console of Linux 6.1 on VGA text (which takes sizes up to
+// and the Linux console of Linux 6.1 (the versions pinned_versions.cpp holds
+// and PinnedVersions checks are the installed ones) on VGA text (which takes sizes up to
 // 80x25, with an even number of columns, and no SU or SD). Rows and columns
 // count from 1 in the sequences, "rest" is the cells from the cursor to the
 // row's end, cursor included. "All" is all seven.
@@ -78,8 +79,10 @@
 #include <string>
 #include <vector>
 
+#include "needs_emulators.h"
 #include "emulator_session.h"
 #include "expected_screen.h"
+#include "pinned_versions.h"
 
 namespace morvel::emulators {
 namespace {
@@ -114,10 +117,20 @@ TEST_P(Facts, EachEmulatorShowsItsOutcome) {
   }
   ASSERT_EQ(std::set<EmulatorKind>(kinds.begin(), kinds.end()).size(), kAllEmulators.size())
       << "every emulator once";
+  MORVEL_NEEDS_EMULATORS(kinds);
   const std::vector<Screenshot> shots = ReplayEach(kinds, fact.rows, fact.columns, fact.bytes);
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    EXPECT_TRUE(Shows(kinds[i], shots[i], Build(*expected[i], fact.rows, fact.columns)));
+    EXPECT_TRUE(Shows(kinds[i], shots[i], Build(*expected[i], fact.rows, fact.columns)))
+        << VersionChange(kinds[i]);
   }
+}
+
+// The facts hold for the versions they were established on: an upgrade says
+// which emulator moved, and from what to what, before any fact fails on it.
+TEST(PinnedVersions, AreTheInstalledOnes) {
+  const std::vector<EmulatorKind> all(kAllEmulators.begin(), kAllEmulators.end());
+  MORVEL_NEEDS_EMULATORS(all);
+  for (EmulatorKind kind : kAllEmulators) EXPECT_EQ(VersionChange(kind), "");
 }
 
 const std::vector<EmulatorKind> kAll = {Libvterm, Tmux, Screen, Xterm, Vte, Kitty, LinuxConsole};

@@ -73,20 +73,10 @@ bool VersionBefore(const std::string& a, const std::string& b) {
 
 // The newest of Debian's kernels in /boot.
 std::string Kernel() {
-  std::vector<std::string> kernels;
-  if (DIR* boot = ::opendir("/boot")) {
-    while (const dirent* entry = ::readdir(boot)) {
-      const std::string name = entry->d_name;
-      if (name.starts_with("vmlinuz-")) kernels.push_back(name);
-    }
-    ::closedir(boot);
-  }
-  if (kernels.empty()) {
-    throw EmulatorError(
-        "no kernel in /boot for the Linux console (Debian package linux-image-amd64); `make deps` "
-        "installs it");
-  }
-  return "/boot/" + *std::max_element(kernels.begin(), kernels.end(), VersionBefore);
+  if (std::optional<std::string> kernel = LinuxConsoleKernel()) return *kernel;
+  throw EmulatorError(
+      "no kernel in /boot for the Linux console (Debian package linux-image-amd64); `make deps` "
+      "installs it");
 }
 
 // busybox-static's busybox: the initramfs has no dynamic loader.
@@ -252,6 +242,19 @@ std::mutex& MachineMutex() {
 }
 
 }  // namespace
+
+std::optional<std::string> LinuxConsoleKernel() {
+  std::vector<std::string> kernels;
+  if (DIR* boot = ::opendir("/boot")) {
+    while (const dirent* entry = ::readdir(boot)) {
+      const std::string name = entry->d_name;
+      if (name.starts_with("vmlinuz-")) kernels.push_back(name);
+    }
+    ::closedir(boot);
+  }
+  if (kernels.empty()) return std::nullopt;
+  return "/boot/" + *std::max_element(kernels.begin(), kernels.end(), VersionBefore);
+}
 
 LinuxConsoleMachine& LinuxConsoleMachine::Get() {
   // The workspace first, so that it is ended after the machine.

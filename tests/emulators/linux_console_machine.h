@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,5 +64,8 @@ class LinuxConsoleMachine {
   std::mutex mutex_;
   std::set<int> claimed_;
 };
+
+// The newest kernel in /boot that the machine boots, if there is one.
+std::optional<std::string> LinuxConsoleKernel();
 
 }  // namespace morvel::emulators

@@ -110,7 +110,7 @@ std::vector<std::string> EnvironmentWith(
   return env;
 }
 
-std::string RequireProgram(std::string_view program, std::string_view package) {
+std::optional<std::string> FindProgram(std::string_view program) {
   const char* path = std::getenv("PATH");
   std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
   for (;;) {
@@ -120,6 +120,11 @@ std::string RequireProgram(std::string_view program, std::string_view package) {
     if (colon == std::string_view::npos) break;
     dirs.remove_prefix(colon + 1);
   }
+  return std::nullopt;
+}
+
+std::string RequireProgram(std::string_view program, std::string_view package) {
+  if (std::optional<std::string> found = FindProgram(program)) return *found;
   throw EmulatorError(std::string(program) + " is not installed (Debian package " +
                       std::string(package) + "); `make deps` installs it");
 }

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,10 @@ std::vector<std::string> EnvironmentWith(
     const std::vector<std::pair<std::string, std::string>>& set,
     const std::vector<std::string>& unset = {});
 
-// The path of `program` on PATH; throws EmulatorError naming the Debian
-// package to install when it is not there.
+// The path of `program` on PATH, if it is there.
+std::optional<std::string> FindProgram(std::string_view program);
+// The same; throws EmulatorError naming the Debian package to install when it
+// is not there.
 std::string RequireProgram(std::string_view program, std::string_view package);
 
 struct ProgramResult {

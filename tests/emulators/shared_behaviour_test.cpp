@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "needs_emulators.h"
 #include "emulator_session.h"
 #include "expected_screen.h"
+#include "pinned_versions.h"
 
 namespace morvel::emulators {
 namespace {
@@ -36,11 +38,13 @@ class Shared : public ::testing::TestWithParam<SharedCase> {};
 TEST_P(Shared, EveryEmulatorShowsTheSame) {
   const SharedCase& c = GetParam();
   const std::vector<EmulatorKind> kinds = AllEmulators();
+  MORVEL_NEEDS_EMULATORS(kinds);
   const std::vector<Screenshot> shots = ReplayEach(kinds, c.rows, c.columns, c.bytes);
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const bool plain = !HasBackColourErase(kinds[i]) && c.withoutBackColourErase;
     EXPECT_TRUE(Shows(kinds[i], shots[i],
-                      Build(plain ? *c.withoutBackColourErase : c.expected, c.rows, c.columns)));
+                      Build(plain ? *c.withoutBackColourErase : c.expected, c.rows, c.columns)))
+        << VersionChange(kinds[i]);
   }
 }
 
@@ -143,8 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the erased end of a row (which xterm gives only as pixels), inside and
 // outside a scroll region, after each change of colour.
 TEST(EmulatorSessions, EveryCaptureShowsTheLatestScreen) {
+  MORVEL_NEEDS_EMULATORS(AllEmulators());
   for (EmulatorKind kind : kAllEmulators) {
-    SCOPED_TRACE(std::string(EmulatorName(kind)));
+    SCOPED_TRACE(std::string(EmulatorName(kind)) + " " + VersionChange(kind));
     EmulatorSession session(kind, 4, 12);
     session.Feed("\x1b[1;3r");
     for (int colour = 1; colour <= 5; ++colour) {
@@ -162,8 +167,9 @@ TEST(EmulatorSessions, EveryCaptureShowsTheLatestScreen) {
 // A window made larger, as a drag would: the program in it is told, and
 // the new cells can be reached.
 TEST(EmulatorSessions, ResizeReachesTheProgram) {
+  MORVEL_NEEDS_EMULATORS(AllEmulators());
   for (EmulatorKind kind : kAllEmulators) {
-    SCOPED_TRACE(std::string(EmulatorName(kind)));
+    SCOPED_TRACE(std::string(EmulatorName(kind)) + " " + VersionChange(kind));
     EmulatorSession session(kind, 5, 20);
     session.Resize(8, 30);
     session.Feed("\x1b[2J\x1b[8;30HX\x1b[1;1H");
@@ -179,8 +185,9 @@ TEST(EmulatorSessions, ResizeReachesTheProgram) {
 // The soak keeps a session of each size open at once: none takes another's
 // size.
 TEST(EmulatorSessions, SessionsOfDifferentSizesSideBySide) {
+  MORVEL_NEEDS_EMULATORS(AllEmulators());
   for (EmulatorKind kind : kAllEmulators) {
-    SCOPED_TRACE(std::string(EmulatorName(kind)));
+    SCOPED_TRACE(std::string(EmulatorName(kind)) + " " + VersionChange(kind));
     EmulatorSession small(kind, 5, 20);
     EmulatorSession large(kind, 10, 40);
     for (EmulatorSession* session : {&small, &large}) {

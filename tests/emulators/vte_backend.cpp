@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agent_link.h"
@@ -24,6 +25,11 @@ class VteBackend : public Backend {
  public:
   VteBackend(int rows, int columns, Deadline deadline)
       : rows_(rows), columns_(columns), logFile_(Workspace::Get().NewPath("vte") + ".log") {
+    if (std::string_view(MORVEL_VTE_HOST_PATH).empty()) {
+      throw EmulatorError(
+          "VTE's host was not built: libvte-2.91-dev was not found when configuring; `make deps` "
+          "installs it");
+    }
     SpawnOptions options;
     options.env = EnvironmentWith(
         {{"DISPLAY", SharedXvfbDisplay().Name()}, {"LC_ALL", "C.UTF-8"}, {"GDK_BACKEND", "x11"}},

@@ -55,6 +55,7 @@
 #include <utility>
 #include <vector>
 
+#include "availability.h"
 #include "console/screen/capabilities.h"
 #include "conversation.h"
 #include "emulator_session.h"
@@ -873,6 +874,16 @@ Options ParseOptions(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   const morvel::soak::Options options = morvel::soak::ParseOptions(argc, argv);
+  // Every live terminal watches the program: one that cannot run here ends
+  // the soak before it starts, as a skip (77, what CTest is told) unless
+  // every test must run (availability.h), else as a failure.
+  const std::vector<morvel::emulators::EmulatorKind> watching(
+      morvel::emulators::kAllEmulators.begin(), morvel::emulators::kAllEmulators.end());
+  if (const std::string missing = morvel::emulators::MissingFrom(watching); !missing.empty()) {
+    const bool skip = morvel::emulators::MissingTerminalsSkip();
+    std::cerr << "soak " << (skip ? "skipped" : "cannot run") << ": " << missing << "\n";
+    return skip ? 77 : 1;
+  }
   morvel::soak::Soak soak(options);
   return soak.Run();
 }
