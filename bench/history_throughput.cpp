@@ -322,15 +322,19 @@ void HistoryThroughput(const std::string& historyBinary,
     report.notes.push_back("morvel-history: " + std::string(kPython) +
                            " has no pandas (Debian's python3-pandas): no pandas figures");
   }
-  auto readers = [&](int runs, int pandasRuns) {
+  // The targets are the synthetic series': on a small file the figures are
+  // the programs' starts, which the ratios then only report.
+  auto readers = [&](int runs, int pandasRuns, bool withTargets) {
     std::vector<Reader> list{{"morvel-history", {historyBinary}, runs, true, 0.0}};
     for (const auto& [name, binary] : peers) list.push_back({name, {binary}, runs, true, 0.0});
     // Reading the bytes and counting their lines: what no reader of the
     // files can do in less. The names are arguments, never part of the
     // shell's text.
-    list.push_back({"wc", {"/bin/sh", "-c", "cat -- \"$@\" | wc -l", "sh"}, runs, false, kWcRatio});
+    list.push_back({"wc", {"/bin/sh", "-c", "cat -- \"$@\" | wc -l", "sh"}, runs, false,
+                    withTargets ? kWcRatio : 0.0});
     if (pandas) {
-      list.push_back({"pandas", {kPython, kPandasScript}, pandasRuns, false, kPandasRatio});
+      list.push_back({"pandas", {kPython, kPandasScript}, pandasRuns, false,
+                      withTargets ? kPandasRatio : 0.0});
     }
     return list;
   };
@@ -343,7 +347,7 @@ void HistoryThroughput(const std::string& historyBinary,
     dailyLines += WriteSeries(daily.back(), {1964, 1, 1}, 15'650, true, 7 + i);
   }
   Measure("history, 60 years daily (" + std::to_string(dailyLines) + " lines)",
-          readers(kSixtyYearRuns, kPandasRuns), daily, dailyLines, directory, report);
+          readers(kSixtyYearRuns, kPandasRuns, false), daily, dailyLines, directory, report);
 
   std::vector<std::string> synthetic;
   std::size_t syntheticLines = 0;
@@ -353,7 +357,7 @@ void HistoryThroughput(const std::string& historyBinary,
     syntheticLines += WriteSeries(synthetic.back(), {1, 1, 1}, share, false, 70 + i);
   }
   Measure("history, synthetic (" + std::to_string(syntheticLines) + " lines)",
-          readers(kSyntheticRuns, kPandasRuns), synthetic, syntheticLines, directory, report);
+          readers(kSyntheticRuns, kPandasRuns, true), synthetic, syntheticLines, directory, report);
 
   std::filesystem::remove_all(directory, error);
 }
