@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen/terminfo_database.h"
-#include "console/screen/terminfo_names.h"
-#include "console/screen/terminfo_parameters.h"
+#include "terminfo/database.h"
+#include "terminfo/names.h"
+#include "terminfo/parameters.h"
 
 namespace {
 
-using namespace morvel::console::terminfo;
+using namespace morvel::terminfo;
 
 void Check(bool holds) {
   if (!holds) std::abort();

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/screen/terminfo_database.h"
-#include "console/screen/terminfo_entry.h"
+#include "terminfo/database.h"
+#include "terminfo/entry.h"
 
 namespace morvel::console {
 namespace {

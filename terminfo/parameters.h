@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 
 inline constexpr std::size_t kParameterCount = 9;
 
@@ -22,4 +22,4 @@ inline constexpr std::size_t kParameterCount = 9;
 std::string ExpandParameters(std::string_view control, const int* parameters, std::size_t count);
 void ForgetStaticVariables();
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

@@ -1,4 +1,4 @@
-#include "console/screen/terminfo_database.h"
+#include "terminfo/database.h"
 
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "console/screen/terminfo_names.h"
+#include "terminfo/names.h"
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 namespace {
 
 // The magic numbers of the two formats: numbers in two bytes, or in four.
@@ -277,4 +277,4 @@ std::optional<CompiledEntry> ReadEntry(std::string_view name,
   return std::nullopt;
 }
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 
 // Opens the entry for terminal type `name`; false when the database does not
 // know it (nothing is open then).
@@ -24,4 +24,4 @@ void Close();
 std::string Expand(const std::string& control, int first);
 std::string Expand(const std::string& control, int first, int second);
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

@@ -1,11 +1,11 @@
-#include "console/screen/terminfo_parameters.h"
+#include "terminfo/parameters.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 namespace {
 
 constexpr std::size_t kStackDepth = 20;
@@ -383,4 +383,4 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
   return out.Result();
 }
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

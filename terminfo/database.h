@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 
 // One compiled entry: its names, its standard flags, numbers and strings by
 // index, and its extended ones by name.
@@ -83,4 +83,4 @@ bool UsableName(std::string_view name);
 std::optional<CompiledEntry> ReadEntry(std::string_view name,
                                        const std::vector<std::string>& directories);
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

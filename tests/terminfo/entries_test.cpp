@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "console/screen/terminfo_database.h"
-#include "console/screen/terminfo_entry.h"
-#include "console/screen/terminfo_names.h"
-#include "console/screen/terminfo_parameters.h"
+#include "terminfo/database.h"
+#include "terminfo/entry.h"
+#include "terminfo/names.h"
+#include "terminfo/parameters.h"
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 namespace {
 
 // The library's answers for the entry it has open.
@@ -396,4 +396,4 @@ TEST_F(CompiledFixtures, ABrokenFileIsTakenOrRefusedAsTheLibraryDoes) {
 }
 
 }  // namespace
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

@@ -1,11 +1,11 @@
-#include "console/screen/terminfo_entry.h"
+#include "terminfo/entry.h"
 
 #include <optional>
 
-#include "console/screen/terminfo_database.h"
-#include "console/screen/terminfo_parameters.h"
+#include "terminfo/database.h"
+#include "terminfo/parameters.h"
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 namespace {
 
 std::optional<CompiledEntry>& OpenEntry() {
@@ -48,4 +48,4 @@ std::string Expand(const std::string& control, int first, int second) {
   return ExpandParameters(control, parameters, 2);
 }
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo
