@@ -24,6 +24,7 @@
 #include "history/model_table.h"
 #include "history/rate_series.h"
 #include "history/weekly_averages.h"
+#include "terminfo/entry.h"
 
 namespace {
 
@@ -102,7 +103,8 @@ int NumberFromEnvironment(const char* name) {
 std::string FindChartTerminal(ChartTerminal& terminal) {
   if (isatty(STDOUT_FILENO) != 1) return "--plot draws on a terminal; standard output is none";
   const char* type = std::getenv("TERM");
-  terminal.caps = morvel::console::TerminalCapabilities::Load(type != nullptr ? type : "");
+  terminal.caps = morvel::console::TerminalCapabilities::From(
+      morvel::terminfo::Entry::Load(type != nullptr ? type : ""));
   if (!terminal.caps.Addressable()) {
     return "--plot needs a terminal that can address the cursor (TERM=" +
            std::string(type != nullptr ? type : "") + ")";

@@ -1,51 +1,38 @@
 #include "terminfo/entry.h"
 
-#include <optional>
+#include <utility>
 
-#include "terminfo/database.h"
-#include "terminfo/parameters.h"
+#include "terminfo/compiled_entry.h"
 
 namespace morvel::terminfo {
-namespace {
 
-std::optional<CompiledEntry>& OpenEntry() {
-  static std::optional<CompiledEntry> entry;
+Entry Entry::Load(std::string_view name) {
+  return Load(name, SearchDirectories(PlacesOfThisProcess()));
+}
+
+Entry Entry::Load(std::string_view name, const std::vector<std::string>& directories) {
+  Entry entry;
+  entry.name_ = std::string(name);
+  entry.compiled_ = ReadEntry(name, directories);
+  // A printing terminal is no screen to draw on, and a generic type ("unknown",
+  // "network") says nothing of the one at hand: refused, as ncurses does.
+  if (entry.compiled_ && (entry.compiled_->Flag("hc") || entry.compiled_->Flag("gn"))) {
+    entry.compiled_.reset();
+  }
   return entry;
 }
 
-}  // namespace
-
-bool Open(const std::string& name) {
-  std::optional<CompiledEntry>& entry = OpenEntry();
-  entry = ReadEntry(name, SearchDirectories(PlacesOfThisProcess()));
-  // A printing terminal is no screen to draw on, and a generic type ("unknown",
-  // "network") says nothing of the one at hand: refused, as ncurses does.
-  if (entry && (entry->Flag("hc") || entry->Flag("gn"))) entry.reset();
-  ForgetStaticVariables();
-  return entry.has_value();
+bool Entry::Flag(std::string_view capname) const {
+  return compiled_ && compiled_->Flag(capname);
 }
 
-bool Flag(const char* capname) { return OpenEntry() && OpenEntry()->Flag(capname); }
-
-int Number(const char* capname) { return OpenEntry() ? OpenEntry()->Number(capname) : -1; }
-
-std::string String(const char* capname) {
-  if (!OpenEntry()) return {};
-  const std::optional<std::string_view> value = OpenEntry()->String(capname);
-  return value ? std::string(*value) : std::string();
+int Entry::Number(std::string_view capname) const {
+  return compiled_ ? compiled_->Number(capname) : -1;
 }
 
-void Close() { OpenEntry().reset(); }
-
-std::string Expand(const std::string& control, int first) {
-  if (control.empty()) return {};
-  return ExpandParameters(control, &first, 1);
-}
-
-std::string Expand(const std::string& control, int first, int second) {
-  if (control.empty()) return {};
-  const int parameters[] = {first, second};
-  return ExpandParameters(control, parameters, 2);
+std::optional<std::string_view> Entry::String(std::string_view capname) const {
+  if (!compiled_) return std::nullopt;
+  return compiled_->String(capname);
 }
 
 }  // namespace morvel::terminfo

@@ -1,7 +1,6 @@
 #include "terminfo/parameters.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -9,16 +8,22 @@ namespace morvel::terminfo {
 namespace {
 
 constexpr std::size_t kStackDepth = 20;
+// A width or a precision above this voids a number's printf form.
+constexpr int kWidestField = 10000;
+// termcap's controls take their parameters in order, two at the most.
+constexpr int kMostTakenInOrder = 2;
 
 // The stack holds numbers; a string pushed would only come from a string
-// parameter, which these controls never get.
+// parameter, which these controls never get. A push onto a full stack is
+// lost, and a pop from an empty one gives 0.
 class Stack {
  public:
   void Push(int value) {
     if (size_ < kStackDepth) values_[size_++] = value;
   }
-  // 0 from an empty stack.
   int Pop() { return size_ > 0 ? values_[--size_] : 0; }
+  // A value written into a place of the stack, wherever its top is.
+  void Overwrite(std::size_t place, int value) { values_[place] = value; }
 
  private:
   int values_[kStackDepth];  // only those below size_ are ever read
@@ -55,8 +60,193 @@ class Output {
   std::string long_;  // what did not fit
 };
 
+// The printf form of a number, between a '%' and its conversion, read as
+// ncurses reads it: the flags '#' and ' ', the digits of a width, a '.' and
+// those of a precision, in any order, handed to printf as they are written
+// (printf writes a form it cannot read as text, as it does any unknown
+// conversion). A ':' lets '-' be a flag too (elsewhere it is the subtraction)
+// and is left out; '+' is always the addition. A second '.', or a width or a
+// precision above kWidestField, voids the form: the number is then written
+// plainly.
+struct NumberForm {
+  std::size_t from = 0;  // its bytes in the control, the ':' among them
+  std::size_t to = 0;
+  bool flagged = false;  // it has something besides ':'
+  bool voided = false;
+
+  bool Plain() const { return !flagged || voided; }
+};
+
+bool StartsNumberForm(char c) {
+  return c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9');
+}
+
+NumberForm ReadNumberForm(std::string_view s, std::size_t at) {
+  NumberForm form{at, at};
+  // Most directives have none, and go straight to their operation.
+  if (at >= s.size() || !StartsNumberForm(s[at])) return form;
+  bool minusIsAFlag = false;
+  bool dot = false;
+  int field = 0;  // the width, then the precision
+  std::size_t i = at;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == ':') {
+      minusIsAFlag = true;
+      continue;
+    }
+    if (c == '.') {
+      form.voided |= dot;
+      dot = true;
+      field = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (field <= kWidestField) field = field * 10 + (c - '0');
+      form.voided |= field > kWidestField;
+    } else if (c != '#' && c != ' ' && !(c == '-' && minusIsAFlag)) {
+      break;
+    }
+    form.flagged = true;
+  }
+  form.to = i;
+  return form;
+}
+
+// `value` as printf writes it in `form` with `conversion` (d, o, x or X).
+void AddNumber(Output& out, const NumberForm& form, std::string_view s, char conversion,
+               int value) {
+  char text[64];
+  if (form.Plain() && conversion == 'd') {
+    // The common "%d", without printf's machinery.
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    out.Add(text, static_cast<std::size_t>(result.ptr - text));
+    return;
+  }
+  std::string directive = "%";
+  if (!form.Plain()) {
+    for (std::size_t i = form.from; i < form.to; ++i) {
+      if (s[i] != ':') directive += s[i];
+    }
+  }
+  directive += conversion;
+  const int length = std::snprintf(text, sizeof text, directive.c_str(), value);
+  if (length <= 0) return;
+  if (static_cast<std::size_t>(length) < sizeof text) {
+    out.Add(text, static_cast<std::size_t>(length));
+    return;
+  }
+  // A wide field: as wide as it says.
+  std::string wide(static_cast<std::size_t>(length) + 1, '\0');
+  std::snprintf(wide.data(), wide.size(), directive.c_str(), value);
+  out.Add(wide.data(), static_cast<std::size_t>(length));
+}
+
+// A '%' directive, read from the byte after its '%': its number form, its
+// operation, and what the operation takes from the bytes after it (%p, %P,
+// %g and %' one byte, %{ its digits). After a constant's digits and after a
+// quoted byte, the byte where '}' or '\'' belongs is passed over, whatever it
+// is, as ncurses passes it over.
+struct Directive {
+  NumberForm form;
+  char operation = '\0';  // '\0': the control ends inside the directive
+  char operand = '\0';    // '\0' past the end
+  unsigned constant = 0;  // wraps around, as the int of a C library would in practice
+  std::size_t next = 0;   // where what follows the directive starts
+};
+
+Directive ReadDirective(std::string_view s, std::size_t at) {
+  Directive d;
+  d.form = ReadNumberForm(s, at);
+  std::size_t i = d.form.to;
+  if (i < s.size()) {
+    d.operation = s[i++];
+    switch (d.operation) {
+      case 'p':
+      case 'P':
+      case 'g':
+        if (i < s.size()) d.operand = s[i++];
+        break;
+      case '\'':
+        if (i < s.size()) d.operand = s[i++];
+        if (i < s.size()) ++i;
+        break;
+      case '{':
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+          d.constant = d.constant * 10 + static_cast<unsigned>(s[i++] - '0');
+        }
+        if (i < s.size()) ++i;
+        break;
+      default:
+        break;
+    }
+  }
+  d.next = i;
+  return d;
+}
+
+bool IsBinaryOperation(char c) {
+  return std::string_view("+-*/m&|^=<>AO").find(c) != std::string_view::npos;
+}
+
+// The parameters a control takes, as tiparm works them out before it
+// expands: the highest that it names (%p1 to %p9), and for a control that
+// names none, as termcap's did not, how many it takes in order, pushed before
+// the expansion starts. That count follows the directives that would pop an
+// empty stack, two at the most.
+struct ParametersTaken {
+  int named = 0;
+  int inOrder = 0;
+};
+
+ParametersTaken TakenBy(std::string_view s) {
+  ParametersTaken taken;
+  int depth = -1;  // what the stack holds, less one
+  int lastNamed = -1;
+  const auto takeInOrder = [&] {
+    if (depth < 0 && taken.inOrder < kMostTakenInOrder) ++taken.inOrder;
+  };
+  std::size_t at = 0;
+  while (at < s.size()) {
+    if (s[at] != '%') {
+      ++at;
+      continue;
+    }
+    const Directive d = ReadDirective(s, at + 1);
+    at = d.next;
+    const char c = d.operation;
+    if (c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'c') {
+      if (lastNamed <= 0) takeInOrder();
+      --depth;
+      lastNamed = -1;
+    } else if (c == 's' || c == 'l') {
+      if (lastNamed > 0) --depth;
+      takeInOrder();
+    } else if (c == 'p') {
+      const int number = d.operand - '0';
+      if (number >= 0 && number <= static_cast<int>(kParameterCount)) {
+        ++depth;
+        lastNamed = number;
+        taken.named = std::max(taken.named, number);
+      }
+    } else if (c == 'g' || c == '{') {
+      ++depth;
+    } else if (c == '\'') {
+      ++depth;
+      lastNamed = -1;
+    } else if (IsBinaryOperation(c)) {
+      takeInOrder();
+      --depth;
+      lastNamed = -1;
+    } else if (c == '!' || c == '~') {
+      takeInOrder();
+      lastNamed = -1;
+    }
+  }
+  return taken;
+}
+
 // Skips past the matching "%;" of the conditional being read, or, with
-// `orElse`, past its "%e" at the same depth if that comes first.
+// `orElse`, past its "%e" at the same depth if that comes first. Only the
+// byte after each '%' is looked at: no number form is read here.
 std::size_t SkipConditional(std::string_view s, std::size_t at, bool orElse) {
   int depth = 0;
   while (at < s.size()) {
@@ -78,123 +268,61 @@ std::size_t SkipConditional(std::string_view s, std::size_t at, bool orElse) {
   return at;
 }
 
-// A printf conversion of a number, "%[[:]flags][width[.precision]]d" and the
-// like: the part between the '%' and the conversion, read from `at` into
-// `directive` after its '%'. The flags are '#', ' ', and '-' after a ':'; a '+'
-// is the addition even after a ':', as ncurses reads it.
-struct Format {
-  char directive[24] = "%";
-  std::size_t length = 1;
-  std::size_t end = 0;
+int Wrapped(unsigned value) { return static_cast<int>(value); }
 
-  bool Plain() const { return length == 1; }
-  void Add(char c) {
-    if (length + 2 < sizeof directive) directive[length++] = c;
+int Arithmetic(char operation, int x, int y) {
+  const auto ux = static_cast<unsigned>(x);
+  const auto uy = static_cast<unsigned>(y);
+  switch (operation) {
+    // Arithmetic wraps around, as the int of a C library would in practice.
+    case '+':
+      return Wrapped(ux + uy);
+    case '-':
+      return Wrapped(ux - uy);
+    case '*':
+      return Wrapped(ux * uy);
+    case '/':
+      // By 0 nothing; by -1 a negation, which wraps for the least int.
+      return y == 0 ? 0 : y == -1 ? Wrapped(0u - ux) : x / y;
+    case 'm':
+      return y == 0 || y == -1 ? 0 : x % y;
+    case '&':
+      return x & y;
+    case '|':
+      return x | y;
+    case '^':
+      return x ^ y;
+    case '=':
+      return x == y;
+    case '<':
+      return x < y;
+    case '>':
+      return x > y;
+    case 'A':
+      return x != 0 && y != 0;
+    case 'O':
+      return x != 0 || y != 0;
+    default:
+      return 0;
   }
-};
-
-// Whether a format may start here: most controls have none, and go straight
-// to the operation after the '%'.
-bool StartsFormat(char c) {
-  return c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9');
 }
-
-Format ReadFormat(std::string_view s, std::size_t at) {
-  // Gathered, then written in printf's own order (flags, width, precision),
-  // however the control orders them.
-  char flagsSeen[5] = {};
-  std::size_t flagCount = 0;
-  int width = -1;
-  int precision = -1;
-  bool minusAllowed = false;
-  bool dot = false;
-  std::size_t i = at;
-  while (i < s.size()) {
-    const char c = s[i];
-    if (c == ':') {
-      minusAllowed = true;
-      ++i;
-    } else if (c == '#' || c == ' ' || (minusAllowed && c == '-')) {
-      if (flagCount < sizeof flagsSeen &&
-          std::string_view(flagsSeen, flagCount).find(c) == std::string_view::npos) {
-        flagsSeen[flagCount++] = c;
-      }
-      ++i;
-    } else if (c == '.' && !dot) {
-      dot = true;
-      precision = 0;
-      ++i;
-    } else if (c >= '0' && c <= '9') {
-      // A width that starts with 0 pads with zeros.
-      if (c == '0' && !dot && width < 0 && flagCount < sizeof flagsSeen &&
-          std::string_view(flagsSeen, flagCount).find('0') == std::string_view::npos) {
-        flagsSeen[flagCount++] = '0';
-      }
-      int number = 0;
-      while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        number = std::min(number * 10 + (s[i++] - '0'), 999);
-      }
-      (dot ? precision : width) = number;
-    } else {
-      break;
-    }
-  }
-  Format format;
-  for (std::size_t f = 0; f < flagCount; ++f) format.Add(flagsSeen[f]);
-  char digits[8];
-  if (width >= 0) {
-    const auto end = std::to_chars(digits, digits + sizeof digits, width).ptr;
-    for (const char* d = digits; d != end; ++d) format.Add(*d);
-  }
-  if (precision >= 0) {
-    format.Add('.');
-    const auto end = std::to_chars(digits, digits + sizeof digits, precision).ptr;
-    for (const char* d = digits; d != end; ++d) format.Add(*d);
-  }
-  format.end = i;
-  return format;
-}
-
-bool NamesAParameter(std::string_view s) {
-  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-    if (s[i] == '%' && s[i + 1] == 'p') return true;
-  }
-  return false;
-}
-
-int staticVariables[26] = {};
 
 }  // namespace
 
-void ForgetStaticVariables() {
-  for (int& variable : staticVariables) variable = 0;
-}
-
-std::string ExpandParameters(std::string_view s, const int* given, std::size_t count) {
-  int dynamicVariables[26];
-  unsigned dynamicSet = 0;  // a variable not set reads 0
+std::string ExpandParameters(std::string_view s, std::span<const int> given,
+                             StaticVariables& statics) {
+  const ParametersTaken taken = TakenBy(s);
+  const bool inOrder = taken.named == 0;
+  const std::size_t count =
+      std::min({static_cast<std::size_t>(inOrder ? taken.inOrder : taken.named), given.size(),
+                kParameterCount});
   int parameters[kParameterCount] = {};
-  for (std::size_t i = 0; i < count && i < kParameterCount; ++i) parameters[i] = given[i];
+  std::copy_n(given.begin(), count, parameters);
   Stack stack;
+  for (std::size_t i = count; inOrder && i > 0; --i) stack.Push(parameters[i - 1]);
+  int dynamicVariables[26] = {};
   bool incremented = false;
   Output out;
-  Format format;
-  // A control that names no parameter (as termcap's did) takes them in
-  // order, one for each conversion, as if each had been pushed.
-  if (!NamesAParameter(s)) {
-    std::size_t conversions = 0;
-    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
-      if (s[i] != '%') continue;
-      const std::size_t end = ReadFormat(s, i + 1).end;
-      if (end < s.size() && std::string_view("doxXsc").find(s[end]) != std::string_view::npos) {
-        ++conversions;
-      }
-      i = end;
-    }
-    for (std::size_t i = std::min(conversions, kParameterCount); i > 0; --i) {
-      stack.Push(parameters[i - 1]);
-    }
-  }
 
   std::size_t at = 0;
   while (at < s.size()) {
@@ -202,16 +330,9 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
       out.Add(s[at++]);
       continue;
     }
-    ++at;
-    if (at >= s.size()) break;
-    // A number's printf form first, which may begin with a flag or a digit.
-    format.length = 1;
-    if (StartsFormat(s[at])) {
-      format = ReadFormat(s, at);
-      at = format.end;
-    }
-    if (at >= s.size()) break;
-    const char c = s[at++];
+    const Directive d = ReadDirective(s, at + 1);
+    at = d.next;
+    const char c = d.operation;
     switch (c) {
       case '%':
         out.Add('%');
@@ -219,20 +340,9 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
       case 'd':
       case 'o':
       case 'x':
-      case 'X': {
-        char text[64];
-        if (c == 'd' && format.Plain()) {
-          // The common "%d", without printf's machinery.
-          const auto result = std::to_chars(text, text + sizeof text, stack.Pop());
-          out.Add(text, static_cast<std::size_t>(result.ptr - text));
-          break;
-        }
-        format.directive[format.length] = c;
-        format.directive[format.length + 1] = '\0';
-        const int n = std::snprintf(text, sizeof text, format.directive, stack.Pop());
-        if (n > 0) out.Add(text, std::min(static_cast<std::size_t>(n), sizeof text - 1));
+      case 'X':
+        AddNumber(out, d.form, s, c, stack.Pop());
         break;
-      }
       case 's':
         stack.Pop();  // a number: no string to write
         break;
@@ -246,109 +356,22 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
         stack.Push(0);
         break;
       case 'p':
-        if (at < s.size() && s[at] >= '1' && s[at] <= '9') stack.Push(parameters[s[at] - '1']);
-        if (at < s.size()) ++at;
+        if (d.operand >= '1' && d.operand <= '9') stack.Push(parameters[d.operand - '1']);
         break;
       case 'P':
+        if (d.operand >= 'a' && d.operand <= 'z') dynamicVariables[d.operand - 'a'] = stack.Pop();
+        if (d.operand >= 'A' && d.operand <= 'Z') statics[d.operand - 'A'] = stack.Pop();
+        break;
       case 'g':
-        if (at < s.size()) {
-          const char name = s[at++];
-          if (name >= 'a' && name <= 'z') {
-            const unsigned bit = 1u << (name - 'a');
-            if (c == 'P') {
-              dynamicVariables[name - 'a'] = stack.Pop();
-              dynamicSet |= bit;
-            } else {
-              stack.Push((dynamicSet & bit) != 0 ? dynamicVariables[name - 'a'] : 0);
-            }
-          } else if (name >= 'A' && name <= 'Z') {
-            if (c == 'P') {
-              staticVariables[name - 'A'] = stack.Pop();
-            } else {
-              stack.Push(staticVariables[name - 'A']);
-            }
-          }
-        }
+        if (d.operand >= 'a' && d.operand <= 'z') stack.Push(dynamicVariables[d.operand - 'a']);
+        if (d.operand >= 'A' && d.operand <= 'Z') stack.Push(statics[d.operand - 'A']);
         break;
       case '\'':
-        if (at < s.size()) {
-          stack.Push(static_cast<unsigned char>(s[at]));
-          at += 1;
-          if (at < s.size() && s[at] == '\'') ++at;
-        }
+        stack.Push(static_cast<unsigned char>(d.operand));
         break;
-      case '{': {
-        // Arithmetic wraps around, here and below, as the int of a C
-        // library would in practice: a control may be anyone's.
-        unsigned number = 0;
-        while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) != 0) {
-          number = number * 10 + static_cast<unsigned>(s[at++] - '0');
-        }
-        stack.Push(static_cast<int>(number));
-        if (at < s.size() && s[at] == '}') ++at;
+      case '{':
+        stack.Push(Wrapped(d.constant));
         break;
-      }
-      case '+':
-      case '-':
-      case '*':
-      case '/':
-      case 'm':
-      case '&':
-      case '|':
-      case '^':
-      case '=':
-      case '<':
-      case '>':
-      case 'A':
-      case 'O': {
-        const int y = stack.Pop();
-        const int x = stack.Pop();
-        int result = 0;
-        switch (c) {
-          case '+':
-            result = static_cast<int>(static_cast<unsigned>(x) + static_cast<unsigned>(y));
-            break;
-          case '-':
-            result = static_cast<int>(static_cast<unsigned>(x) - static_cast<unsigned>(y));
-            break;
-          case '*':
-            result = static_cast<int>(static_cast<unsigned>(x) * static_cast<unsigned>(y));
-            break;
-          case '/':
-            // By 0 nothing; by -1 a negation, which wraps for the least int.
-            result = y == 0 ? 0 : y == -1 ? static_cast<int>(0u - static_cast<unsigned>(x)) : x / y;
-            break;
-          case 'm':
-            result = y == 0 || y == -1 ? 0 : x % y;
-            break;
-          case '&':
-            result = x & y;
-            break;
-          case '|':
-            result = x | y;
-            break;
-          case '^':
-            result = x ^ y;
-            break;
-          case '=':
-            result = x == y;
-            break;
-          case '<':
-            result = x < y;
-            break;
-          case '>':
-            result = x > y;
-            break;
-          case 'A':
-            result = x != 0 && y != 0;
-            break;
-          case 'O':
-            result = x != 0 || y != 0;
-            break;
-        }
-        stack.Push(result);
-        break;
-      }
       case '!':
         stack.Push(stack.Pop() == 0);
         break;
@@ -356,15 +379,17 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
         stack.Push(~stack.Pop());
         break;
       case 'i':
-        // Once, however often it is written (vt100-s has "%i%i").
+        // Once, however often it is written (vt100-s has "%i%i"). Where the
+        // parameters were pushed in order, ncurses writes them, incremented,
+        // into the stack's two lowest places as well, whatever those hold by
+        // then.
         if (!incremented) {
-          for (int* parameter : {&parameters[0], &parameters[1]}) {
-            *parameter = static_cast<int>(static_cast<unsigned>(*parameter) + 1u);
-          }
           incremented = true;
+          for (std::size_t i = 0; i < 2; ++i) {
+            parameters[i] = Wrapped(static_cast<unsigned>(parameters[i]) + 1u);
+            if (inOrder) stack.Overwrite(i, parameters[i]);
+          }
         }
-        break;
-      case '?':
         break;
       case 't':
         if (stack.Pop() == 0) at = SkipConditional(s, at, true);
@@ -373,14 +398,32 @@ std::string ExpandParameters(std::string_view s, const int* given, std::size_t c
         // Reached after the part that was taken: the rest is skipped.
         at = SkipConditional(s, at, false);
         break;
-      case ';':
-        break;
       default:
+        if (IsBinaryOperation(c)) {
+          const int y = stack.Pop();
+          const int x = stack.Pop();
+          stack.Push(Arithmetic(c, x, y));
+        }
+        // '?' and ';' mark a conditional's bounds; anything else is nothing.
         break;
     }
   }
   // A %c of a number whose low byte is 0 wrote a NUL: the control ends there.
   return out.Result();
+}
+
+std::string Expand(std::string_view control, int first) {
+  if (control.empty()) return {};
+  StaticVariables statics{};
+  const int parameters[] = {first};
+  return ExpandParameters(control, parameters, statics);
+}
+
+std::string Expand(std::string_view control, int first, int second) {
+  if (control.empty()) return {};
+  StaticVariables statics{};
+  const int parameters[] = {first, second};
+  return ExpandParameters(control, parameters, statics);
 }
 
 }  // namespace morvel::terminfo

@@ -362,7 +362,7 @@ void Soak::CheckAll(Session& s, const char* after) {
       difference = "no snapshot has come";
     } else {
       difference = Difference(*s.pty, *model,
-                              !console::TerminalCapabilities::Load(term_).cursorStyle.empty());
+                              !console::TerminalCapabilities::From(terminfo::Entry::Load(term_)).cursorStyle.empty());
     }
     if (!difference || Clock::now() >= until) break;
     std::this_thread::sleep_for(Millis(25));

@@ -1,76 +1,33 @@
 // The program reads the terminfo database itself. ncurses' own library reads
 // the same files for every other program, so it is the reference: every
-// entry the system has, every capability of each, and the expansion of the
-// controls the program sends, must come out as the library has them.
+// entry the system has, and every capability of each, must come out as the
+// library has them, on the system's entries and on entries made with tic.
 
-#include <curses.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <term.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "terminfo/database.h"
+#include "tests/terminfo/library.h"
 #include "terminfo/entry.h"
 #include "terminfo/names.h"
-#include "terminfo/parameters.h"
 
 namespace morvel::terminfo {
 namespace {
 
-// The library's answers for the entry it has open.
-struct LibraryEntry {
-  static bool Open(const std::string& name) {
-    if (cur_term != nullptr) del_curterm(cur_term);
-    cur_term = nullptr;
-    int status = 0;
-    return setupterm(name.c_str(), -1, &status) == OK && status == 1;
-  }
-  static bool Flag(const char* capname) { return tigetflag(capname) > 0; }
-  static int Number(const char* capname) { return tigetnum(capname); }
-  // An empty string is as good as none: the program sends nothing for either.
-  static std::optional<std::string> String(const char* capname) {
-    const char* value = tigetstr(capname);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
-      return std::nullopt;
-    }
-    return std::string(value);
-  }
-};
+using testing::LibraryEntry;
+using testing::SystemEntryNames;
 
-std::optional<std::string> OurString(const char* capname) {
-  const std::string value = String(capname);
-  if (value.empty()) return std::nullopt;
-  return value;
-}
-
-// The terminal types of the system's database: every file name under
-// <directory>/<letter>/.
-std::vector<std::string> SystemEntryNames() {
-  std::set<std::string> names;
-  for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-    DIR* top = opendir(directory);
-    if (top == nullptr) continue;
-    while (const dirent* letter = readdir(top)) {
-      if (letter->d_name[0] == '.') continue;
-      const std::string sub = std::string(directory) + "/" + letter->d_name;
-      DIR* leaves = opendir(sub.c_str());
-      if (leaves == nullptr) continue;
-      while (const dirent* leaf = readdir(leaves)) {
-        if (leaf->d_name[0] != '.') names.insert(leaf->d_name);
-      }
-      closedir(leaves);
-    }
-    closedir(top);
-  }
-  return {names.begin(), names.end()};
+std::optional<std::string> OurString(const Entry& entry, const std::string& capname) {
+  const std::optional<std::string_view> value = entry.String(capname);
+  if (!value) return std::nullopt;
+  return std::string(*value);
 }
 
 // The entry's extended capabilities, by kind, as the library lists them.
@@ -91,40 +48,38 @@ ExtendedNames LibraryExtendedNames() {
   return names;
 }
 
-// Everything the library knows of the open entry, compared with ours; the
-// first few differences, described.
-std::vector<std::string> Differences(const std::string& type) {
+// Everything the library knows of the entry it has open, compared with
+// `ours`; the first few differences, described.
+std::vector<std::string> Differences(const std::string& type, const Entry& ours) {
   std::vector<std::string> found;
   const auto note = [&](const std::string& what) {
     if (found.size() < 5) found.push_back(type + ": " + what);
   };
   for (std::size_t i = 0; i < kStandardCapabilityCount; ++i) {
     const std::string name(StandardCapabilityName(i));
-    // The library puts the size it finds for the screen in these; the
-    // program asks the terminal itself.
-    if (name == "lines" || name == "cols") continue;
     const StandardCapability cap = *FindStandardCapability(name);
-    if (cap.kind == Kind::Flag && LibraryEntry::Flag(name.c_str()) != Flag(name.c_str())) {
+    if (cap.kind == Kind::Flag && LibraryEntry::Flag(name.c_str()) != ours.Flag(name)) {
       note("flag " + name);
     }
-    if (cap.kind == Kind::Number && LibraryEntry::Number(name.c_str()) != Number(name.c_str())) {
+    if (cap.kind == Kind::Number && LibraryEntry::Number(name.c_str()) != ours.Number(name)) {
       note("number " + name + ": " + std::to_string(LibraryEntry::Number(name.c_str())) + " vs " +
-           std::to_string(Number(name.c_str())));
+           std::to_string(ours.Number(name)));
     }
-    if (cap.kind == Kind::String && LibraryEntry::String(name.c_str()) != OurString(name.c_str())) {
+    if (cap.kind == Kind::String && LibraryEntry::String(name.c_str()) != OurString(ours, name)) {
       note("string " + name);
     }
   }
   const ExtendedNames extended = LibraryExtendedNames();
   for (const std::string& name : extended.flags) {
-    if (LibraryEntry::Flag(name.c_str()) != Flag(name.c_str())) note("extended flag " + name);
+    if (LibraryEntry::Flag(name.c_str()) != ours.Flag(name)) note("extended flag " + name);
   }
   for (const std::string& name : extended.numbers) {
-    if (LibraryEntry::Number(name.c_str()) != Number(name.c_str())) note("extended number " + name);
+    if (LibraryEntry::Number(name.c_str()) != ours.Number(name)) note("extended number " + name);
   }
   for (const std::string& name : extended.strings) {
-    if (LibraryEntry::String(name.c_str()) != OurString(name.c_str()))
+    if (LibraryEntry::String(name.c_str()) != OurString(ours, name)) {
       note("extended string " + name);
+    }
   }
   return found;
 }
@@ -148,179 +103,47 @@ TEST(TerminfoNames, AreTheLibrarysStandardNamesInItsOrder) {
   }
 }
 
+// Every entry, with its lines and cols and its empty strings, which the
+// program takes as the entry has them. The comparison proves something only
+// over the whole database: ncurses-term must be there.
 TEST(TerminfoReader, ReadsEveryEntryOfTheSystemAsTheLibraryDoes) {
   const std::vector<std::string> types = SystemEntryNames();
-  ASSERT_GT(types.size(), 40u) << "the system's database is missing";
-  int opened = 0;
+  ASSERT_GE(types.size(), testing::kFewestSystemEntries)
+      << "the system's terminfo database has " << types.size()
+      << " entries: install ncurses-term for the whole of it";
+  std::size_t opened = 0, sized = 0, withEmptyStrings = 0;
   std::vector<std::string> differences;
   for (const std::string& type : types) {
     const bool library = LibraryEntry::Open(type);
-    const bool ours = Open(type);
-    if (library != ours) {
+    const Entry ours = Entry::Load(type);
+    if (library != ours.Known()) {
       differences.push_back(type + ": opened by " + (library ? "the library only" : "us only"));
       continue;
     }
-    if (!ours) continue;
+    if (!library) continue;
     ++opened;
-    for (std::string& d : Differences(type)) differences.push_back(std::move(d));
-    Close();
+    if (ours.Number("lines") > 0 && ours.Number("cols") > 0) ++sized;
+    for (std::size_t i = 0; i < kStandardCapabilityCount; ++i) {
+      const auto value = ours.String(StandardCapabilityName(i));
+      if (value && value->empty()) {
+        ++withEmptyStrings;
+        break;
+      }
+    }
+    for (std::string& d : Differences(type, ours)) differences.push_back(std::move(d));
   }
-  EXPECT_GT(opened, 40);
+  EXPECT_GE(opened, testing::kFewestSystemEntries);
+  EXPECT_GT(sized, opened / 2) << "lines and cols compared on few entries";
+  EXPECT_GT(withEmptyStrings, 0u) << "no entry with an empty string was compared";
   std::string shown;
   for (std::size_t i = 0; i < differences.size() && i < 40; ++i) shown += differences[i] + "\n";
   EXPECT_TRUE(differences.empty()) << differences.size() << " differences, the first:\n" << shown;
 }
 
-// The controls with parameters the program expands, with arguments at the
-// edges of what a screen asks for, expanded by us and by the library.
-TEST(TerminfoParameters, ExpandAsTheLibraryDoesInEveryEntry) {
-  const char* const controls[] = {"cup",   "hpa",  "vpa",  "cuu", "cud", "cuf",  "cub",
-                                  "csr",   "ich",  "dch",  "il",  "dl",  "ech",  "setaf",
-                                  "setab", "setf", "setb", "sgr", "Ss",  "indn", "rin"};
-  const int arguments[][2] = {{0, 0},   {1, 2},    {7, 0},   {8, 15}, {23, 79},
-                              {24, 80}, {99, 199}, {255, 7}, {-1, 3}, {1000, 32}};
-  int compared = 0;
-  std::vector<std::string> differences;
-  for (const std::string& type : SystemEntryNames()) {
-    if (!LibraryEntry::Open(type)) continue;
-    ForgetStaticVariables();  // as opening the entry does, here and in the library
-    for (const char* control : controls) {
-      const std::optional<std::string> text = LibraryEntry::String(control);
-      // String parameters are no business of the program's.
-      if (!text || text->find("%s") != std::string::npos || text->find("%l") != std::string::npos) {
-        continue;
-      }
-      for (const auto& args : arguments) {
-        const int all[kParameterCount] = {args[0], args[1], 0, 0, 0, 0, 0, 0, 0};
-        const char* library = tiparm(text->c_str(), all[0], all[1], all[2], all[3], all[4], all[5],
-                                     all[6], all[7], all[8]);
-        const std::string ours = ExpandParameters(*text, all, kParameterCount);
-        ++compared;
-        if (library == nullptr || ours != library) {
-          if (differences.size() < 20) {
-            differences.push_back(type + " " + control + "(" + std::to_string(args[0]) + "," +
-                                  std::to_string(args[1]) + "): ours \"" + ours +
-                                  "\", the library's \"" +
-                                  (library != nullptr ? library : "(null)") + "\"");
-          }
-        }
-      }
-    }
-  }
-  EXPECT_GT(compared, 10000);
-  std::string shown;
-  for (const std::string& d : differences) shown += d + "\n";
-  EXPECT_TRUE(differences.empty()) << shown;
-}
-
-// The stack language's corners, each against the library.
-TEST(TerminfoParameters, TheLanguagesCornersAsTheLibraryHasThem) {
-  const char* const cases[] = {
-      "%p1%d",
-      "%p1%03d",
-      "%p1%:-03d|",
-      "%p1%:+5d",
-      "%p1%#05x",
-      "%p1%.3d",
-      "%p1%5.0d",
-      "%p1%:-5d|",
-      "%p1%x%p1%X%p1%o",
-      "%p1%#x",
-      "%p1% d",
-      "%p1%2.3d",
-      "%p1%c",
-      "%p1%{48}%+%c",
-      "%'A'%c",
-      "%{3}%{4}%*%d",
-      "%p1%p2%-%d",
-      "%p1%p2%/%d",
-      "%p1%p2%m%d",
-      "%p1%p2%&%d",
-      "%p1%p2%|%d",
-      "%p1%p2%^%d",
-      "%p1%p2%=%d",
-      "%p1%p2%<%d",
-      "%p1%p2%>%d",
-      "%p1%p2%A%d",
-      "%p1%p2%O%d",
-      "%p1%!%d",
-      "%p1%~%d",
-      "%i%p1%d;%p2%d",
-      "%i%i%p1%d",
-      "%p1%Pa%ga%ga%+%d",
-      "%p1%PZ%gZ%d",
-      "%?%p1%t1%e0%;",
-      "%?%p1%{8}%<%t%p1%d%e%p1%{8}%-%d%;",
-      "%?%p1%{1}%=%tone%e%p1%{2}%=%ttwo%ethree%;",
-      "%?%p1%t%?%p2%tA%eB%;%eC%;",
-      "%%",
-      "plain",
-      "%p9%d",
-      "%d",
-      "%d;%d",
-      "%x%c%%",
-      "%p1%p2%p1%p2%+%+%+%d",
-      "%p1%{0}%/%d",
-      "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
-  };
-  const int arguments[][2] = {{0, 0}, {1, 2}, {7, 8}, {8, 1}, {16, 3}, {255, 254}, {-5, 2}};
-  for (const char* text : cases) {
-    for (const auto& args : arguments) {
-      const int all[kParameterCount] = {args[0], args[1], 0, 0, 0, 0, 0, 0, 0};
-      const char* library =
-          tiparm(text, all[0], all[1], all[2], all[3], all[4], all[5], all[6], all[7], all[8]);
-      ASSERT_NE(library, nullptr) << text;
-      EXPECT_EQ(ExpandParameters(text, all, kParameterCount), library)
-          << text << " with " << args[0] << ", " << args[1];
-    }
-  }
-}
-
-TEST(TerminfoSearch, FollowsTheEnvironmentThenTheSystem) {
-  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-  const auto with = [&](std::vector<std::string> first) {
-    first.insert(first.end(), system.begin(), system.end());
-    return first;
-  };
-  const struct {
-    const char* name;
-    SearchPlaces places;
-    std::vector<std::string> directories;
-  } cases[] = {
-      {"nothing set", {}, system},
-      {"TERMINFO", {"/t", nullptr, nullptr, true}, with({"/t"})},
-      {"HOME", {nullptr, "/home/u", nullptr, true}, with({"/home/u/.terminfo"})},
-      {"an empty HOME", {nullptr, "", nullptr, true}, system},
-      {"all three, in order",
-       {"/t", "/h", "/a:/b", true},
-       with({"/t", "/h/.terminfo", "/a", "/b"})},
-      {"an empty element is the system's directory",
-       {nullptr, nullptr, "/a::/b", true},
-       {"/a", "/usr/share/terminfo", "/b", "/etc/terminfo", "/lib/terminfo"}},
-      {"each directory once",
-       {"/lib/terminfo", nullptr, "/lib/terminfo", true},
-       {"/lib/terminfo", "/etc/terminfo", "/usr/share/terminfo"}},
-      {"other rights than the user's", {"/t", "/h", "/a", false}, system},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SearchDirectories(c.places), c.directories) << c.name;
-  }
-}
-
-TEST(TerminfoSearch, NoNameReachesOutsideTheDatabase) {
-  for (const char* name : {"", ".", "..", "../../etc/passwd", "x/../../xterm", "a/b"}) {
-    EXPECT_FALSE(UsableName(name)) << name;
-  }
-  EXPECT_FALSE(UsableName(std::string(600, 'x')));
-  for (const char* name : {"xterm", "xterm-256color", "9term", "Eterm", "screen.xterm-256color"}) {
-    EXPECT_TRUE(UsableName(name)) << name;
-  }
-}
-
 // Entries made with tic: the wide format (a number past 32767), extended
-// capabilities of each kind, cancelled ones, a name that starts with a digit,
-// and broken files; each read by the library as well, from the same
-// directory.
+// capabilities of each kind, cancelled ones, empty strings, a name that
+// starts with a digit, and broken files; each read by the library as well,
+// from the same directory.
 class CompiledFixtures : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -335,7 +158,7 @@ class CompiledFixtures : public ::testing::Test {
                              "\tcolors#0x1000000, pairs#0x10000, Tc, RGB, Ss=\\E[%p1%d q,\n"
                              "\tSe=\\E[2 q, kDC3=\\E[3;3~, Smulx=\\E[4:%p1%dm, use=base-fixture,\n"
                              "odd|odd-sized names and tables,\n"
-                             "\txenl, cols#81, cr=\\r, Xy=ab,\n"
+                             "\txenl, cols#81, lines#0, cr=\\r, Xy=ab, Xe=, rmm=,\n"
                              "cancelled|capabilities cancelled from its base,\n"
                              "\tbce@, el@, XT@, use=base-fixture,\n";
     const std::string command = "tic -x -o '" + directory_ + "' '" + source + "' >/dev/null 2>&1";
@@ -353,21 +176,24 @@ TEST_F(CompiledFixtures, ReadAsTheLibraryReadsThem) {
   for (const char* type : {"base-fixture", "1wide", "odd", "cancelled"}) {
     SCOPED_TRACE(type);
     ASSERT_TRUE(LibraryEntry::Open(type));
-    ASSERT_TRUE(Open(type));
-    EXPECT_EQ(Differences(type), std::vector<std::string>());
-    Close();
+    const Entry ours = Entry::Load(type);
+    ASSERT_TRUE(ours.Known());
+    EXPECT_EQ(Differences(type, ours), std::vector<std::string>());
   }
-  ASSERT_TRUE(Open("1wide"));
-  EXPECT_EQ(Number("colors"), 0x1000000);
-  EXPECT_TRUE(Flag("Tc"));
-  EXPECT_EQ(String("Ss"), "\x1b[%p1%d q");
-  EXPECT_TRUE(Flag("XT")) << "from its base";
-  Close();
-  ASSERT_TRUE(Open("cancelled"));
-  EXPECT_FALSE(Flag("bce"));
-  EXPECT_EQ(String("el"), "");
-  EXPECT_EQ(String("cup"), "\x1b[%i%p1%d;%p2%dH");
-  Close();
+  const Entry wide = Entry::Load("1wide");
+  EXPECT_EQ(wide.Number("colors"), 0x1000000);
+  EXPECT_TRUE(wide.Flag("Tc"));
+  EXPECT_EQ(wide.String("Ss"), "\x1b[%p1%d q");
+  EXPECT_TRUE(wide.Flag("XT")) << "from its base";
+  const Entry cancelled = Entry::Load("cancelled");
+  EXPECT_FALSE(cancelled.Flag("bce"));
+  EXPECT_EQ(cancelled.String("el"), std::nullopt);
+  EXPECT_EQ(cancelled.String("cup"), "\x1b[%i%p1%d;%p2%dH");
+  const Entry odd = Entry::Load("odd");
+  EXPECT_EQ(odd.String("rmm"), "") << "an empty string is a string";
+  EXPECT_EQ(odd.String("Xe"), "");
+  EXPECT_EQ(odd.Number("lines"), 0);
+  EXPECT_EQ(odd.Number("cols"), 81);
 }
 
 // Every way of cutting an entry short, and a wrong magic number: what the
@@ -384,13 +210,13 @@ TEST_F(CompiledFixtures, ABrokenFileIsTakenOrRefusedAsTheLibraryDoes) {
     SCOPED_TRACE(variant.size());
     std::ofstream(directory_ + "/1/1broken", std::ios::binary | std::ios::trunc) << variant;
     const bool library = LibraryEntry::Open("1broken");
-    ASSERT_EQ(Open("1broken"), library);
+    const Entry ours = Entry::Load("1broken");
+    ASSERT_EQ(ours.Known(), library);
     if (library) {
-      EXPECT_EQ(Differences("1broken"), std::vector<std::string>());
+      EXPECT_EQ(Differences("1broken", ours), std::vector<std::string>());
     } else {
       ++refused;
     }
-    Close();
   }
   EXPECT_GT(refused, 10);
 }

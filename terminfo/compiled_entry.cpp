@@ -1,4 +1,4 @@
-#include "terminfo/database.h"
+#include "terminfo/compiled_entry.h"
 
 #include <fcntl.h>
 #include <sys/auxv.h>
@@ -236,9 +236,12 @@ bool UsableName(std::string_view name) {
 
 namespace {
 
-// The whole file, if it can be read and is no larger than an entry can be.
+// The whole file, if it is a regular file that can be read and is no larger
+// than an entry can be. It is opened without waiting and checked before it
+// is read: a FIFO would hold the open, or the read, until a writer came, a
+// device may wait for its line, and a terminal would become ours.
 std::optional<std::string> ReadFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   struct stat about {};
