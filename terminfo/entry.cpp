@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "terminfo/compiled_entry.h"
+#include "terminfo/database.h"
 
 namespace morvel::terminfo {
 

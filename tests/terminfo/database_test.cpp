@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "terminfo/compiled_entry.h"
+#include "terminfo/database.h"
 #include "terminfo/entry.h"
 
 namespace morvel::terminfo {
