@@ -22,9 +22,7 @@ Entry Entry::Load(std::string_view name, const std::vector<std::string>& directo
   return entry;
 }
 
-bool Entry::Flag(std::string_view capname) const {
-  return compiled_ && compiled_->Flag(capname);
-}
+bool Entry::Flag(std::string_view capname) const { return compiled_ && compiled_->Flag(capname); }
 
 int Entry::Number(std::string_view capname) const {
   return compiled_ ? compiled_->Number(capname) : -1;

@@ -206,8 +206,9 @@ Terminal::Terminal(terminfo::Entry entry) : state_(std::make_unique<State>()) {
 
   s.size = ReportedSize(s.display);
   if (s.size.rows <= 0 || s.size.columns <= 0) {
-    s.size = ChooseSize({s.size, Variable("LINES"), Variable("COLUMNS"),
-                         std::max(s.entry.Number("lines"), 0), std::max(s.entry.Number("cols"), 0)});
+    s.size =
+        ChooseSize({s.size, Variable("LINES"), Variable("COLUMNS"),
+                    std::max(s.entry.Number("lines"), 0), std::max(s.entry.Number("cols"), 0)});
   }
   if (s.display >= 0 && !s.entry.Known()) {
     // In the modes found, before any is changed, so that the line ends as

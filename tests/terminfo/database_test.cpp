@@ -2,6 +2,8 @@
 // it finds there: the search path, the names that can name an entry, the
 // files that are no entry, and the entry's own numbers.
 
+#include "terminfo/database.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "terminfo/database.h"
 #include "terminfo/entry.h"
 
 namespace morvel::terminfo {

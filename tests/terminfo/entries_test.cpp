@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminfo/library.h"
 #include "terminfo/entry.h"
 #include "terminfo/names.h"
+#include "tests/terminfo/library.h"
 
 namespace morvel::terminfo {
 namespace {

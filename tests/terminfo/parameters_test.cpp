@@ -44,8 +44,8 @@ TEST(TerminfoParameters, ExpandAsTheLibraryDoesInEveryEntry) {
   const char* const controls[] = {"cup",   "hpa",  "vpa",  "cuu", "cud", "cuf",  "cub",
                                   "csr",   "ich",  "dch",  "il",  "dl",  "ech",  "setaf",
                                   "setab", "setf", "setb", "sgr", "Ss",  "indn", "rin"};
-  const std::vector<std::string> sent = {"cup", "hpa", "cuu",   "cud",   "cuf", "cub",
-                                         "csr", "ich", "dch",   "setaf", "setab", "Ss"};
+  const std::vector<std::string> sent = {"cup", "hpa", "cuu", "cud",   "cuf",   "cub",
+                                         "csr", "ich", "dch", "setaf", "setab", "Ss"};
   const int arguments[][2] = {{0, 0},   {1, 2},    {7, 0},   {8, 15}, {23, 79},
                               {24, 80}, {99, 199}, {255, 7}, {-1, 3}, {1000, 32}};
   int compared = 0;
