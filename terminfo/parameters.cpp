@@ -81,7 +81,9 @@ bool StartsNumberForm(char c) {
   return c == ':' || c == '#' || c == ' ' || c == '.' || (c >= '0' && c <= '9');
 }
 
-NumberForm ReadNumberForm(std::string_view s, std::size_t at) {
+// Inline even where the code is optimised for size: it is read for every
+// directive.
+[[gnu::always_inline]] inline NumberForm ReadNumberForm(std::string_view s, std::size_t at) {
   NumberForm form{at, at};
   // Most directives have none, and go straight to their operation.
   if (at >= s.size() || !StartsNumberForm(s[at])) return form;
@@ -140,46 +142,59 @@ void AddNumber(Output& out, const NumberForm& form, std::string_view s, char con
   out.Add(wide.data(), static_cast<std::size_t>(length));
 }
 
-// A '%' directive, read from the byte after its '%': its number form, its
-// operation, and what the operation takes from the bytes after it (%p, %P,
-// %g and %' one byte, %{ its digits). After a constant's digits and after a
-// quoted byte, the byte where '}' or '\'' belongs is passed over, whatever it
-// is, as ncurses passes it over.
+// What an operation takes from the bytes after it, read from `at` and
+// moving it on: %p, %P and %g one byte, %' one byte and %{ its digits. After
+// a quoted byte and after a constant's digits, the byte where '\'' or '}'
+// belongs is passed over, whatever it is, as ncurses passes it over.
+[[gnu::always_inline]] inline char TakeByte(std::string_view s, std::size_t& at) {
+  return at < s.size() ? s[at++] : '\0';  // '\0' past the end
+}
+
+[[gnu::always_inline]] inline char TakeQuoted(std::string_view s, std::size_t& at) {
+  const char quoted = TakeByte(s, at);
+  if (at < s.size()) ++at;
+  return quoted;
+}
+
+// Wraps around, as the int of a C library would in practice.
+[[gnu::always_inline]] inline unsigned TakeConstant(std::string_view s, std::size_t& at) {
+  unsigned constant = 0;
+  while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+    constant = constant * 10 + static_cast<unsigned>(s[at++] - '0');
+  }
+  if (at < s.size()) ++at;
+  return constant;
+}
+
+// A '%' directive, read from the byte after its '%' as the expansion reads
+// it: its operation ('\0' where the control ends inside it), its operand
+// (%p, %P, %g and %' have one), and where what follows it starts.
 struct Directive {
-  NumberForm form;
-  char operation = '\0';  // '\0': the control ends inside the directive
-  char operand = '\0';    // '\0' past the end
-  unsigned constant = 0;  // wraps around, as the int of a C library would in practice
-  std::size_t next = 0;   // where what follows the directive starts
+  char operation = '\0';
+  char operand = '\0';
+  std::size_t next = 0;
 };
 
-Directive ReadDirective(std::string_view s, std::size_t at) {
+[[gnu::always_inline]] inline Directive ReadDirective(std::string_view s, std::size_t at) {
   Directive d;
-  d.form = ReadNumberForm(s, at);
-  std::size_t i = d.form.to;
-  if (i < s.size()) {
-    d.operation = s[i++];
-    switch (d.operation) {
-      case 'p':
-      case 'P':
-      case 'g':
-        if (i < s.size()) d.operand = s[i++];
-        break;
-      case '\'':
-        if (i < s.size()) d.operand = s[i++];
-        if (i < s.size()) ++i;
-        break;
-      case '{':
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-          d.constant = d.constant * 10 + static_cast<unsigned>(s[i++] - '0');
-        }
-        if (i < s.size()) ++i;
-        break;
-      default:
-        break;
-    }
+  at = ReadNumberForm(s, at).to;
+  d.operation = TakeByte(s, at);
+  switch (d.operation) {
+    case 'p':
+    case 'P':
+    case 'g':
+      d.operand = TakeByte(s, at);
+      break;
+    case '\'':
+      d.operand = TakeQuoted(s, at);
+      break;
+    case '{':
+      TakeConstant(s, at);
+      break;
+    default:
+      break;
   }
-  d.next = i;
+  d.next = at;
   return d;
 }
 
@@ -187,22 +202,35 @@ bool IsBinaryOperation(char c) {
   return std::string_view("+-*/m&|^=<>AO").find(c) != std::string_view::npos;
 }
 
-// The parameters a control takes, as tiparm works them out before it
-// expands: the highest that it names (%p1 to %p9), and for a control that
-// names none, as termcap's did not, how many it takes in order, pushed before
-// the expansion starts. That count follows the directives that would pop an
-// empty stack, two at the most.
-struct ParametersTaken {
-  int named = 0;
-  int inOrder = 0;
-};
+// Whether the control names a parameter (%p1 to %p9) in any of its
+// directives, read one after the other from its start. tiparm reads as many
+// parameters as the highest it names, and takes the others as 0; but the
+// expansion only ever reads directives that this reading reads too (a
+// conditional's skip lands where one of them ends), so no parameter past
+// the highest can be pushed, and those given can all be passed on.
+bool NamesAParameter(std::string_view s) {
+  std::size_t at = 0;
+  while (at < s.size()) {
+    if (s[at] != '%') {
+      ++at;
+      continue;
+    }
+    const Directive d = ReadDirective(s, at + 1);
+    if (d.operation == 'p' && d.operand >= '1' && d.operand <= '9') return true;
+    at = d.next;
+  }
+  return false;
+}
 
-ParametersTaken TakenBy(std::string_view s) {
-  ParametersTaken taken;
+// For a control that names no parameter, as termcap's did not, how many it
+// takes in order, as tiparm works it out: one for each directive that would
+// pop a stack still empty, two at the most. They are pushed before the
+// expansion starts.
+int TakenInOrder(std::string_view s) {
+  int taken = 0;
   int depth = -1;  // what the stack holds, less one
-  int lastNamed = -1;
-  const auto takeInOrder = [&] {
-    if (depth < 0 && taken.inOrder < kMostTakenInOrder) ++taken.inOrder;
+  const auto popsAnEmptyStack = [&] {
+    if (depth < 0 && taken < kMostTakenInOrder) ++taken;
   };
   std::size_t at = 0;
   while (at < s.size()) {
@@ -213,32 +241,14 @@ ParametersTaken TakenBy(std::string_view s) {
     const Directive d = ReadDirective(s, at + 1);
     at = d.next;
     const char c = d.operation;
-    if (c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'c') {
-      if (lastNamed <= 0) takeInOrder();
+    if (c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'c' || IsBinaryOperation(c)) {
+      popsAnEmptyStack();
       --depth;
-      lastNamed = -1;
-    } else if (c == 's' || c == 'l') {
-      if (lastNamed > 0) --depth;
-      takeInOrder();
-    } else if (c == 'p') {
-      const int number = d.operand - '0';
-      if (number >= 0 && number <= static_cast<int>(kParameterCount)) {
-        ++depth;
-        lastNamed = number;
-        taken.named = std::max(taken.named, number);
-      }
-    } else if (c == 'g' || c == '{') {
+    } else if (c == 's' || c == 'l' || c == '!' || c == '~') {
+      popsAnEmptyStack();
+    } else if ((c == 'p' && d.operand == '0') || c == 'g' || c == '{' || c == '\'') {
+      // "%p0" names no parameter, but counts as a push, as in tiparm.
       ++depth;
-    } else if (c == '\'') {
-      ++depth;
-      lastNamed = -1;
-    } else if (IsBinaryOperation(c)) {
-      takeInOrder();
-      --depth;
-      lastNamed = -1;
-    } else if (c == '!' || c == '~') {
-      takeInOrder();
-      lastNamed = -1;
     }
   }
   return taken;
@@ -309,18 +319,20 @@ int Arithmetic(char operation, int x, int y) {
 
 }  // namespace
 
-std::string ExpandParameters(std::string_view s, std::span<const int> given,
+std::string ExpandParameters(std::string_view control, std::span<const int> given,
                              StaticVariables& statics) {
-  const ParametersTaken taken = TakenBy(s);
-  const bool inOrder = taken.named == 0;
+  // A NUL ends the control, as it ends a C string.
+  const std::string_view s = control.substr(0, control.find('\0'));
+  const bool inOrder = !NamesAParameter(s);
   const std::size_t count =
-      std::min({static_cast<std::size_t>(inOrder ? taken.inOrder : taken.named), given.size(),
-                kParameterCount});
+      std::min({inOrder ? static_cast<std::size_t>(TakenInOrder(s)) : kParameterCount,
+                given.size(), kParameterCount});
   int parameters[kParameterCount] = {};
   std::copy_n(given.begin(), count, parameters);
   Stack stack;
   for (std::size_t i = count; inOrder && i > 0; --i) stack.Push(parameters[i - 1]);
-  int dynamicVariables[26] = {};
+  int dynamicVariables[26];
+  unsigned dynamicSet = 0;  // a variable not set reads 0
   bool incremented = false;
   Output out;
 
@@ -330,9 +342,9 @@ std::string ExpandParameters(std::string_view s, std::span<const int> given,
       out.Add(s[at++]);
       continue;
     }
-    const Directive d = ReadDirective(s, at + 1);
-    at = d.next;
-    const char c = d.operation;
+    const NumberForm form = ReadNumberForm(s, at + 1);
+    at = form.to;
+    const char c = TakeByte(s, at);
     switch (c) {
       case '%':
         out.Add('%');
@@ -341,7 +353,7 @@ std::string ExpandParameters(std::string_view s, std::span<const int> given,
       case 'o':
       case 'x':
       case 'X':
-        AddNumber(out, d.form, s, c, stack.Pop());
+        AddNumber(out, form, s, c, stack.Pop());
         break;
       case 's':
         stack.Pop();  // a number: no string to write
@@ -356,21 +368,33 @@ std::string ExpandParameters(std::string_view s, std::span<const int> given,
         stack.Push(0);
         break;
       case 'p':
-        if (d.operand >= '1' && d.operand <= '9') stack.Push(parameters[d.operand - '1']);
+        if (const char n = TakeByte(s, at); n >= '1' && n <= '9') stack.Push(parameters[n - '1']);
         break;
       case 'P':
-        if (d.operand >= 'a' && d.operand <= 'z') dynamicVariables[d.operand - 'a'] = stack.Pop();
-        if (d.operand >= 'A' && d.operand <= 'Z') statics[d.operand - 'A'] = stack.Pop();
+      case 'g': {
+        const char name = TakeByte(s, at);
+        if (name >= 'a' && name <= 'z') {
+          const unsigned bit = 1u << (name - 'a');
+          if (c == 'P') {
+            dynamicVariables[name - 'a'] = stack.Pop();
+            dynamicSet |= bit;
+          } else {
+            stack.Push((dynamicSet & bit) != 0 ? dynamicVariables[name - 'a'] : 0);
+          }
+        } else if (name >= 'A' && name <= 'Z') {
+          if (c == 'P') {
+            statics[name - 'A'] = stack.Pop();
+          } else {
+            stack.Push(statics[name - 'A']);
+          }
+        }
         break;
-      case 'g':
-        if (d.operand >= 'a' && d.operand <= 'z') stack.Push(dynamicVariables[d.operand - 'a']);
-        if (d.operand >= 'A' && d.operand <= 'Z') stack.Push(statics[d.operand - 'A']);
-        break;
+      }
       case '\'':
-        stack.Push(static_cast<unsigned char>(d.operand));
+        stack.Push(static_cast<unsigned char>(TakeQuoted(s, at)));
         break;
       case '{':
-        stack.Push(Wrapped(d.constant));
+        stack.Push(Wrapped(TakeConstant(s, at)));
         break;
       case '!':
         stack.Push(stack.Pop() == 0);
