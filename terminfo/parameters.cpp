@@ -325,8 +325,8 @@ std::string ExpandParameters(std::string_view control, std::span<const int> give
   const std::string_view s = control.substr(0, control.find('\0'));
   const bool inOrder = !NamesAParameter(s);
   const std::size_t count =
-      std::min({inOrder ? static_cast<std::size_t>(TakenInOrder(s)) : kParameterCount,
-                given.size(), kParameterCount});
+      std::min({inOrder ? static_cast<std::size_t>(TakenInOrder(s)) : kParameterCount, given.size(),
+                kParameterCount});
   int parameters[kParameterCount] = {};
   std::copy_n(given.begin(), count, parameters);
   Stack stack;
