@@ -198,6 +198,22 @@ struct Directive {
   return d;
 }
 
+// Calls `visit` with each directive of the control, one after the other
+// from its start, while it returns true.
+template <class Visit>
+[[gnu::always_inline]] inline void ForEachDirective(std::string_view s, Visit visit) {
+  std::size_t at = 0;
+  while (at < s.size()) {
+    if (s[at] != '%') {
+      ++at;
+      continue;
+    }
+    const Directive d = ReadDirective(s, at + 1);
+    at = d.next;
+    if (!visit(d)) return;
+  }
+}
+
 bool IsBinaryOperation(char c) {
   return std::string_view("+-*/m&|^=<>AO").find(c) != std::string_view::npos;
 }
@@ -209,17 +225,12 @@ bool IsBinaryOperation(char c) {
 // conditional's skip lands where one of them ends), so no parameter past
 // the highest can be pushed, and those given can all be passed on.
 bool NamesAParameter(std::string_view s) {
-  std::size_t at = 0;
-  while (at < s.size()) {
-    if (s[at] != '%') {
-      ++at;
-      continue;
-    }
-    const Directive d = ReadDirective(s, at + 1);
-    if (d.operation == 'p' && d.operand >= '1' && d.operand <= '9') return true;
-    at = d.next;
-  }
-  return false;
+  bool named = false;
+  ForEachDirective(s, [&](const Directive& d) {
+    named = d.operation == 'p' && d.operand >= '1' && d.operand <= '9';
+    return !named;
+  });
+  return named;
 }
 
 // For a control that names no parameter, as termcap's did not, how many it
@@ -232,14 +243,7 @@ int TakenInOrder(std::string_view s) {
   const auto popsAnEmptyStack = [&] {
     if (depth < 0 && taken < kMostTakenInOrder) ++taken;
   };
-  std::size_t at = 0;
-  while (at < s.size()) {
-    if (s[at] != '%') {
-      ++at;
-      continue;
-    }
-    const Directive d = ReadDirective(s, at + 1);
-    at = d.next;
+  ForEachDirective(s, [&](const Directive& d) {
     const char c = d.operation;
     if (c == 'd' || c == 'o' || c == 'x' || c == 'X' || c == 'c' || IsBinaryOperation(c)) {
       popsAnEmptyStack();
@@ -250,7 +254,8 @@ int TakenInOrder(std::string_view s) {
       // "%p0" names no parameter, but counts as a push, as in tiparm.
       ++depth;
     }
-  }
+    return true;
+  });
   return taken;
 }
 
