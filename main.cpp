@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/terminal/terminal.h"
 #include "dialogue/program.h"
+#include "terminfo/entry.h"
 
 // An exception that nothing catches ends the program as std::terminate does,
 // by abort() (which puts the terminal back on its way, as every fatal signal
@@ -65,8 +66,11 @@ int main(int argc, char** argv) {
         morvel::ParseCommandLine("morvel", std::vector<std::string_view>(argv + 1, argv + argc));
     if (line.action != morvel::CommandLine::Action::Run) return Answer(line);
   }
-  // The terminal is put back as it was when these go out of scope.
-  morvel::console::Terminal terminal;
+  // The terminal's entry, read from the database once: the terminal takes
+  // from it the size it falls back on, the console its controls. The
+  // terminal is put back as it was when these go out of scope.
+  const char* type = std::getenv("TERM");
+  morvel::console::Terminal terminal(morvel::terminfo::Entry::Load(type != nullptr ? type : ""));
   morvel::console::Console console(terminal);
   return morvel::dialogue::RunProgram(console);
 }

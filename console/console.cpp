@@ -46,7 +46,7 @@ Key AsTyped(Key key, const TerminalCapabilities& caps) {
 struct Console::Impl {
   explicit Impl(Device& d)
       : device(d),
-        caps(TerminalCapabilities::Load(d.TerminalType())),
+        caps(TerminalCapabilities::From(d.TerminalEntry())),
         display(MakeDisplay(d, caps)) {}
 
   Device& device;

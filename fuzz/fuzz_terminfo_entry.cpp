@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen/terminfo_database.h"
-#include "console/screen/terminfo_names.h"
-#include "console/screen/terminfo_parameters.h"
+#include "terminfo/compiled_entry.h"
+#include "terminfo/names.h"
+#include "terminfo/parameters.h"
 
 namespace {
 
-using namespace morvel::console::terminfo;
+using namespace morvel::terminfo;
 
 void Check(bool holds) {
   if (!holds) std::abort();
@@ -30,7 +30,8 @@ void ExpandEveryWay(std::string_view control) {
   static constexpr int kArguments[][kParameterCount] = {
       {0, 0, 0, 0, 0, 0, 0, 0, 0}, {23, 79, 1, 2, 3, 4, 5, 6, 7}, {-1, 65536, 0, 0, 0, 0, 0, 0, 9}};
   for (const auto& arguments : kArguments) {
-    const std::string expanded = ExpandParameters(control, arguments, kParameterCount);
+    StaticVariables statics{};
+    const std::string expanded = ExpandParameters(control, arguments, statics);
     Check(expanded.find('\0') == std::string::npos);
   }
 }
@@ -41,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find("\xFF\xFF");
   const std::string_view entryBytes = input.substr(0, split);
-  ForgetStaticVariables();
   if (split != std::string_view::npos) ExpandEveryWay(input.substr(split + 2));
 
   const auto entry = CompiledEntry::Parse(std::string(entryBytes));

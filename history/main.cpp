@@ -37,6 +37,7 @@
 #include "history/series_files.h"
 #include "history/weekly_averages.h"
 #include "messages/visible_text.h"
+#include "terminfo/entry.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ std::string FindChartTerminal(ChartTerminal& terminal) {
            "; without --plot the table is written as CSV";
   }
   const std::string_view type = Variable("TERM");
-  terminal.caps = morvel::console::TerminalCapabilities::Load(type);
+  const morvel::terminfo::Entry entry = morvel::terminfo::Entry::Load(type);
+  terminal.caps = morvel::console::TerminalCapabilities::From(entry);
   if (!terminal.caps.Addressable()) {
     return "--plot needs a terminal that can address the cursor (TERM=" +
            morvel::messages::Shortened(type) + ")";
@@ -152,7 +154,8 @@ std::string FindChartTerminal(ChartTerminal& terminal) {
   }
   const morvel::console::ScreenSize size =
       morvel::console::ChooseSize({reported, Variable("LINES"), Variable("COLUMNS"),
-                                   terminal.caps.lines, terminal.caps.columns});
+                                   std::max(entry.Number("lines"), 0),
+                                   std::max(entry.Number("cols"), 0)});
   terminal.rows = size.rows;
   terminal.columns = size.columns;
   // The chart leaves the last row to the shell.

@@ -3,7 +3,7 @@
 namespace morvel::console {
 
 LineDisplay::LineDisplay(Device& device, const TerminalCapabilities& caps)
-    : StreamDisplay(device, caps), answer_(screen_.columns(), caps) {}
+    : WithInlineAnswer(device, caps) {}
 
 void LineDisplay::Clear() {
   screen_.Clear();
@@ -18,10 +18,6 @@ void LineDisplay::BeginAnswerLine() {
   answer_.BeginAfter(before);
 }
 
-void LineDisplay::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) {
-  answer_.Show(line, cursor, shape);
-}
-
 void LineDisplay::EndAnswerLine(std::string_view line) {
   // The line is on the terminal already; the model follows the column.
   answer_.End();
@@ -29,13 +25,10 @@ void LineDisplay::EndAnswerLine(std::string_view line) {
   screen_.LineEnd();
 }
 
-void LineDisplay::Flush(int bells) { answer_.Flush(device_, bells); }
-
 void LineDisplay::Repaint(bool afterStop) {
   // The output goes to this terminal: its width is the fit check's.
   screen_.Resize(device_.Size());
-  answer_.Redraw(device_.Size().columns, afterStop);
-  Flush(0);
+  RedrawAnswerLine(afterStop);
 }
 
 void LineDisplay::Restore() { device_.WriteDisplay(answer_.RestoreSequence()); }

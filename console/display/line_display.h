@@ -5,27 +5,23 @@
 // where it stands, in order with the rest, with nothing but the controls the
 // terminal's entry names.
 
-#include "console/display/inline_answer.h"
 #include "console/display/stream_display.h"
+#include "console/display/with_inline_answer.h"
 
 namespace morvel::console {
 
-class LineDisplay final : public StreamDisplay {
+class LineDisplay final : public WithInlineAnswer<StreamDisplay> {
  public:
   LineDisplay(Device& device, const TerminalCapabilities& caps);
 
   void Clear() override;
   void BeginAnswerLine() override;
-  void ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) override;
   void EndAnswerLine(std::string_view line) override;
-  void Flush(int bells) override;
   void Repaint(bool afterStop) override;
   void Restore() override;
 
  private:
   void Emit(std::string_view bytes) override { answer_.Queue(bytes); }
-
-  InlineAnswer answer_;
 };
 
 }  // namespace morvel::console

@@ -14,16 +14,11 @@ void RedirectedDisplay::EndAnswerLine(std::string_view line) {
 }
 
 RedirectedWithAnswerLine::RedirectedWithAnswerLine(Device& device, const TerminalCapabilities& caps)
-    : RedirectedDisplay(device, caps), answer_(screen_.columns(), caps) {}
+    : WithInlineAnswer(device, caps) {}
 
 void RedirectedWithAnswerLine::BeginAnswerLine() {
   // The question went to the output: the line has its row to itself.
   answer_.Begin();
-}
-
-void RedirectedWithAnswerLine::ShowAnswerLine(std::string_view line, std::size_t cursor,
-                                              CursorShape shape) {
-  answer_.Show(line, cursor, shape);
 }
 
 void RedirectedWithAnswerLine::EndAnswerLine(std::string_view line) {
@@ -31,12 +26,9 @@ void RedirectedWithAnswerLine::EndAnswerLine(std::string_view line) {
   RedirectedDisplay::EndAnswerLine(line);
 }
 
-void RedirectedWithAnswerLine::Flush(int bells) { answer_.Flush(device_, bells); }
-
 void RedirectedWithAnswerLine::Repaint(bool afterStop) {
   // The output keeps the width of its fit check; only the line is redrawn.
-  answer_.Redraw(device_.Size().columns, afterStop);
-  Flush(0);
+  RedrawAnswerLine(afterStop);
 }
 
 void RedirectedWithAnswerLine::Restore() {

@@ -5,8 +5,8 @@
 // keyboard is a terminal, the answer line is edited on that terminal, alone
 // on its row; otherwise nothing is drawn anywhere.
 
-#include "console/display/inline_answer.h"
 #include "console/display/stream_display.h"
+#include "console/display/with_inline_answer.h"
 
 namespace morvel::console {
 
@@ -27,19 +27,14 @@ class RedirectedDisplay : public StreamDisplay {
 };
 
 // The same, with the answer line drawn on the keyboard's terminal.
-class RedirectedWithAnswerLine final : public RedirectedDisplay {
+class RedirectedWithAnswerLine final : public WithInlineAnswer<RedirectedDisplay> {
  public:
   RedirectedWithAnswerLine(Device& device, const TerminalCapabilities& caps);
 
   void BeginAnswerLine() override;
-  void ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) override;
   void EndAnswerLine(std::string_view line) override;
-  void Flush(int bells) override;
   void Repaint(bool afterStop) override;
   void Restore() override;
-
- private:
-  InlineAnswer answer_;
 };
 
 }  // namespace morvel::console

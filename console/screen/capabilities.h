@@ -2,30 +2,22 @@
 
 // What the terminal can do, as its terminfo entry says: the sequences for
 // each control the renderers use, and the few behaviours they must know
-// (background colour erase, automatic margins). Read once at start and handed
-// to the renderers, which send nothing the entry does not give them.
+// (background colour erase, automatic margins). Taken once at start from the
+// entry the program loaded, and handed to the renderers, which send nothing
+// the entry does not give them.
 //
 // Every string is kept without its padding: delays were for terminals at a
 // few hundred baud and are never sent. A control the entry lacks is empty.
-// Parameterised controls are terminfo templates, expanded by the functions
-// below.
+// Parameterised controls are terminfo templates, expanded by Expand.
 
 #include <string>
-#include <string_view>
+
+#include "terminfo/entry.h"
+#include "terminfo/parameters.h"
 
 namespace morvel::console {
 
 struct TerminalCapabilities {
-  // The entry's name as looked up; empty when the terminal is unknown.
-  std::string name;
-  // Whether the database has an entry of that name.
-  bool known = false;
-
-  // The size the entry gives (lines#, cols#), 0 where it gives none: for
-  // when the terminal does not tell its own.
-  int lines = 0;
-  int columns = 0;
-
   // Flags.
   bool backgroundColourErase = false;  // bce: an erase paints the current background
   bool autoMargins = false;            // am: writing the last column wraps...
@@ -68,19 +60,14 @@ struct TerminalCapabilities {
   // program writes line by line.
   bool Addressable() const { return !cursorAddress.empty(); }
 
-  // The entry for terminal type `name` from the terminfo database; an empty
-  // name or one the database does not know gives a terminal that can do
-  // nothing but print (no controls at all). With NO_COLOR set and not empty
-  // the colours are left out, as if the entry had none.
-  static TerminalCapabilities Load(std::string_view name);
+  // What `entry` gives; an entry that is not known gives a terminal that can
+  // do nothing but print (no controls at all). With NO_COLOR set and not
+  // empty the colours are left out, as if the entry had none.
+  static TerminalCapabilities From(const terminfo::Entry& entry);
 };
 
 // A parameterised control expanded with its arguments; empty when `control`
 // is. Rows and columns are from 0, as terminfo counts them.
-std::string Expand(const std::string& control, int first);
-std::string Expand(const std::string& control, int first, int second);
-
-// `text` without terminfo padding ("$<5>", "$<2*/>").
-std::string WithoutPadding(std::string_view text);
+using terminfo::Expand;
 
 }  // namespace morvel::console

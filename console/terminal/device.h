@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminfo/entry.h"
+
 namespace morvel::console {
 
 struct ScreenSize {
@@ -38,9 +40,10 @@ class Device {
   // The display's size now; where the display does not tell it, what
   // window_size.h says is taken instead.
   virtual ScreenSize Size() const = 0;
-  // The terminal's type name ("xterm-256color", "linux", "screen", ...), empty
-  // when unknown: the name of its entry in the terminfo database.
-  virtual std::string TerminalType() const = 0;
+  // The terminal's type ("xterm-256color", "linux", "screen", ...) and its
+  // entry in the terminfo database, read once at start: not known when the
+  // type is unset or the database has no entry of that name.
+  virtual const terminfo::Entry& TerminalEntry() const = 0;
 
   // One write of bytes to the display; does nothing when there is none.
   virtual void WriteDisplay(std::string_view bytes) = 0;

@@ -36,8 +36,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "console/screen/capabilities.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/terminal_undo.h"
 #include "console/terminal/window_size.h"
@@ -188,11 +188,12 @@ struct Terminal::State {
   bool own_display = false;  // opened here, so closed here
   bool keyboard_raw = false;
   ScreenSize size;
-  std::string type;
+  terminfo::Entry entry;
 };
 
-Terminal::Terminal() : state_(std::make_unique<State>()) {
+Terminal::Terminal(terminfo::Entry entry) : state_(std::make_unique<State>()) {
   State& s = *state_;
+  s.entry = std::move(entry);
   s.keyboard_is_terminal = isatty(kKeyboard) == 1;
   s.output_is_terminal = isatty(kOutput) == 1;
   if (s.output_is_terminal) {
@@ -202,22 +203,16 @@ Terminal::Terminal() : state_(std::make_unique<State>()) {
     s.own_display = s.display >= 0;
   }
 
-  if (const char* type = std::getenv("TERM"); type != nullptr) s.type = type;
-  // The entry, read here only for what the terminal does not tell itself.
-  std::optional<TerminalCapabilities> entry;
-  const auto Entry = [&]() -> const TerminalCapabilities& {
-    if (!entry) entry = TerminalCapabilities::Load(s.type);
-    return *entry;
-  };
   s.size = ReportedSize(s.display);
   if (s.size.rows <= 0 || s.size.columns <= 0) {
-    s.size = ChooseSize(
-        {s.size, Variable("LINES"), Variable("COLUMNS"), Entry().lines, Entry().columns});
+    s.size =
+        ChooseSize({s.size, Variable("LINES"), Variable("COLUMNS"),
+                    std::max(s.entry.Number("lines"), 0), std::max(s.entry.Number("cols"), 0)});
   }
-  if (s.display >= 0 && !Entry().known) {
+  if (s.display >= 0 && !s.entry.Known()) {
     // In the modes found, before any is changed, so that the line ends as
     // any other program's.
-    WriteAll(STDERR_FILENO, UnknownTypeWarning(s.type));
+    WriteAll(STDERR_FILENO, UnknownTypeWarning(s.entry.Name()));
   }
 
   // The handlers are in place before the first change, so no way out misses
@@ -264,7 +259,7 @@ ScreenSize Terminal::Size() const {
   if (now.columns > 0) state_->size.columns = now.columns;
   return state_->size;
 }
-std::string Terminal::TerminalType() const { return state_->type; }
+const terminfo::Entry& Terminal::TerminalEntry() const { return state_->entry; }
 
 void Terminal::WriteDisplay(std::string_view bytes) {
   if (state_->display < 0) return;

@@ -13,8 +13,10 @@ namespace morvel::console {
 class Terminal final : public Device {
  public:
   // Finds out what the streams are, takes the keyboard into raw mode when it
-  // is a terminal, and installs the signal handlers.
-  Terminal();
+  // is a terminal, and installs the signal handlers. `entry` is the
+  // terminal's, as TERM names it: its size stands in for one the terminal
+  // does not tell, and a terminal it does not know is said so.
+  explicit Terminal(terminfo::Entry entry);
   // Puts the terminal back exactly as it was.
   ~Terminal() override;
   Terminal(const Terminal&) = delete;
@@ -24,7 +26,7 @@ class Terminal final : public Device {
   bool OutputIsTerminal() const override;
   bool HasDisplay() const override;
   ScreenSize Size() const override;
-  std::string TerminalType() const override;
+  const terminfo::Entry& TerminalEntry() const override;
   void WriteDisplay(std::string_view bytes) override;
   void WriteOutput(std::string_view bytes) override;
   InputEvent Read(std::optional<std::chrono::milliseconds> timeout) override;

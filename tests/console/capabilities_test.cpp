@@ -48,6 +48,10 @@ bool HasEscape(const TerminalCapabilities& caps) {
   return false;
 }
 
+TerminalCapabilities Of(const char* type) {
+  return TerminalCapabilities::From(terminfo::Entry::Load(type));
+}
+
 TEST(Capabilities, ComeFromTheEntryOfEachTerminalType) {
   const struct {
     const char* type;
@@ -61,8 +65,7 @@ TEST(Capabilities, ComeFromTheEntryOfEachTerminalType) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    const TerminalCapabilities caps = TerminalCapabilities::Load(c.type);
-    EXPECT_EQ(caps.name, c.type);
+    const TerminalCapabilities caps = Of(c.type);
     EXPECT_EQ(caps.Addressable(), c.addressable);
     EXPECT_EQ(caps.backgroundColourErase, c.bce);
     EXPECT_EQ(caps.colours, c.colours);
@@ -71,7 +74,7 @@ TEST(Capabilities, ComeFromTheEntryOfEachTerminalType) {
     EXPECT_TRUE(caps.autoMargins && caps.lateWrap);
     EXPECT_EQ(caps.cursorAddress.find("$<"), std::string::npos) << "no padding is kept";
   }
-  const TerminalCapabilities vt100 = TerminalCapabilities::Load("vt100");
+  const TerminalCapabilities vt100 = Of("vt100");
   EXPECT_EQ(vt100.clearScreen, "\x1b[H\x1b[J") << "padding removed";
 }
 
@@ -80,7 +83,7 @@ TEST(Capabilities, ComeFromTheEntryOfEachTerminalType) {
 TEST(Capabilities, NoColourLeavesOutTheColoursAlone) {
   const char* before = std::getenv("NO_COLOR");
   const std::string saved = before != nullptr ? before : "";
-  const TerminalCapabilities usual = TerminalCapabilities::Load("xterm-256color");
+  const TerminalCapabilities usual = Of("xterm-256color");
   const struct {
     const char* value;  // null: unset
     bool colours;
@@ -92,7 +95,7 @@ TEST(Capabilities, NoColourLeavesOutTheColoursAlone) {
     } else {
       unsetenv("NO_COLOR");
     }
-    const TerminalCapabilities caps = TerminalCapabilities::Load("xterm-256color");
+    const TerminalCapabilities caps = Of("xterm-256color");
     EXPECT_EQ(caps.colours, c.colours);
     EXPECT_EQ(caps.reverse, usual.reverse);
     EXPECT_EQ(caps.cursorAddress, usual.cursorAddress);
@@ -110,7 +113,7 @@ TEST(Capabilities, NoColourLeavesOutTheColoursAlone) {
 TEST(Capabilities, WithoutAnEntryOnlyATeletypeIsLeft) {
   for (const char* type : {"dumb", "", "no-such-terminal-type", "../../etc/passwd"}) {
     SCOPED_TRACE(type);
-    const TerminalCapabilities caps = TerminalCapabilities::Load(type);
+    const TerminalCapabilities caps = Of(type);
     EXPECT_FALSE(caps.Addressable());
     EXPECT_FALSE(caps.colours);
     EXPECT_EQ(caps.carriageReturn, "\r");
@@ -120,39 +123,8 @@ TEST(Capabilities, WithoutAnEntryOnlyATeletypeIsLeft) {
   }
 }
 
-// The size an entry gives, for a terminal that does not tell its own; the
-// environment's LINES and COLUMNS do not change the entry's numbers.
-TEST(Capabilities, TheEntrysSizeIsItsOwn) {
-  setenv("LINES", "50", 1);
-  setenv("COLUMNS", "200", 1);
-  const struct {
-    const char* type;
-    bool known;
-    int lines, columns;
-  } cases[] = {
-      {"vt100", true, 24, 80},           {"sun", true, 34, 80},
-      {"screen-w", true, 24, 132},       {"dumb", true, 0, 80},
-      {"no-such-terminal", false, 0, 0}, {"", false, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
-    const TerminalCapabilities caps = TerminalCapabilities::Load(c.type);
-    EXPECT_EQ(caps.known, c.known);
-    EXPECT_EQ(caps.lines, c.lines);
-    EXPECT_EQ(caps.columns, c.columns);
-  }
-  unsetenv("LINES");
-  unsetenv("COLUMNS");
-}
-
-TEST(Capabilities, PaddingIsDroppedAndNothingElse) {
-  EXPECT_EQ(WithoutPadding("\x1b[H\x1b[J$<50>"), "\x1b[H\x1b[J");
-  EXPECT_EQ(WithoutPadding("$<2*/>\x1b[K$<3.5>"), "\x1b[K");
-  EXPECT_EQ(WithoutPadding("cost $5 $<x> $<"), "cost $5 $<x> $<");
-}
-
 TEST(Capabilities, ControlsExpandTheirParameters) {
-  const TerminalCapabilities caps = TerminalCapabilities::Load("xterm-256color");
+  const TerminalCapabilities caps = Of("xterm-256color");
   const TerminalControls controls(caps);
   EXPECT_EQ(controls.address(0, 0), "\x1b[1;1H");
   EXPECT_EQ(controls.address(23, 79), "\x1b[24;80H");

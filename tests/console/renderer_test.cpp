@@ -4,7 +4,6 @@
 #include "console/screen/renderer.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <functional>
@@ -24,11 +23,8 @@ using morvel::testing::VtermView;
 
 // An entry from the database, or one of the tests' own (fixture_terms.ti).
 TerminalCapabilities LoadEntry(const std::string& type) {
-  if (!type.starts_with("morvel-")) return TerminalCapabilities::Load(type);
-  setenv("TERMINFO", MORVEL_FIXTURE_TERMINFO, 1);
-  TerminalCapabilities caps = TerminalCapabilities::Load(type);
-  unsetenv("TERMINFO");
-  return caps;
+  if (!type.starts_with("morvel-")) return TerminalCapabilities::From(terminfo::Entry::Load(type));
+  return TerminalCapabilities::From(terminfo::Entry::Load(type, {MORVEL_FIXTURE_TERMINFO}));
 }
 
 struct Rig {

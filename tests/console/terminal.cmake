@@ -8,16 +8,12 @@ set(terminal_sources
   ${PROJECT_SOURCE_DIR}/console/terminal/window_size.cpp
   # The entry's size and whether the type is known.
   ${PROJECT_SOURCE_DIR}/console/screen/capabilities.cpp
-  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_entry.cpp
-  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_database.cpp
-  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_names.cpp
-  ${PROJECT_SOURCE_DIR}/console/screen/terminfo_parameters.cpp
 )
 
 add_executable(terminal_probe ${CMAKE_CURRENT_LIST_DIR}/terminal_probe.cpp ${terminal_sources})
 target_include_directories(terminal_probe PRIVATE ${PROJECT_SOURCE_DIR})
 # The notice of an unknown type shows TERM as every message shows a value.
-target_link_libraries(terminal_probe PRIVATE morvel_messages)
+target_link_libraries(terminal_probe PRIVATE morvel_terminfo morvel_messages)
 
 add_executable(terminal_test ${CMAKE_CURRENT_LIST_DIR}/terminal_test.cpp
   ${PROJECT_SOURCE_DIR}/console/terminal/terminal_undo.cpp)

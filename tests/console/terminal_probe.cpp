@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "console/terminal/terminal.h"
+#include "terminfo/entry.h"
 
 namespace {
 
@@ -85,14 +86,15 @@ void EchoEvents(Terminal& terminal) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "keys";
-  Terminal terminal;
+  const char* type = std::getenv("TERM");
+  Terminal terminal(morvel::terminfo::Entry::Load(type != nullptr ? type : ""));
   terminal.SetRestoreSequence("<restored>");
   const auto size = terminal.Size();
   Say(terminal, "keyboard=" + std::to_string(terminal.KeyboardIsTerminal()) +
                     " output=" + std::to_string(terminal.OutputIsTerminal()) +
                     " display=" + std::to_string(terminal.HasDisplay()) +
                     " size=" + std::to_string(size.rows) + "x" + std::to_string(size.columns) +
-                    " type=" + terminal.TerminalType() + "\r\nready\r\n");
+                    " type=" + terminal.TerminalEntry().Name() + "\r\nready\r\n");
   if (mode == "crash") {
     terminal.Read(std::nullopt);
     Crash();

@@ -6,26 +6,14 @@
 #include "dialogue/calculator.h"
 #include "dialogue/dialogue_fixture.h"
 #include "fault/fault.h"
+#include "support/calculator_texts.h"
 
 namespace morvel::dialogue {
 namespace {
 
 using testing::DialogueFixture;
 
-const std::vector<std::string> kBanner = {
-    " MORVEL v1.4, 17 November 2006",
-    "",
-    " PROBABILITY OF RECESSION IN NEXT 12 MONTHS CALCULATOR",
-    " MORVEL'S MODEL A & B",
-    "",
-    " GET 13 WEEK MOVING AVERAGES AT WWW.STOCKCHARTS.COM",
-    " 10 YEAR YIELD RATE:    $UST10Y & $TNX",
-    " 3 MONTH YIELD RATE:    $UST3M",
-    " 3 MONTH DISCOUNT RATE: $IRX",
-    " CALCULATIONS NEED A 13 WEEK OR 3 MONTH MOVING AVERAGE OF $TNX & $IRX",
-    "",
-    " 13 WEEK M.A. MODEL B VALUES > 50% TO 55% INDICATE THERE WILL BE A RECESSION",
-};
+using testing::kExpectedBanner;
 
 // Answers each question in turn, each after the program has shown it.
 void Answer(testing::FakeDevice& device, const std::vector<std::string>& answers) {
@@ -38,7 +26,7 @@ TEST(RunCalculator, AWholePassWithTheStartValues) {
   Answer(fixture.device, {"", "", "", "n"});
   RunCalculator(console);
   console.Finish();
-  std::vector<std::string> expected = kBanner;
+  std::vector<std::string> expected = kExpectedBanner;
   for (const char* row : {"",
                           "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ?",
                           "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ?",
@@ -130,7 +118,7 @@ TEST(RunCalculator, RedirectedOutputGetsTheDialogueWithCrLfAndTheTypedLines) {
   RunCalculator(console);
   console.Finish();
   std::string expected;
-  for (const std::string& line : kBanner) expected += line + "\r\n";
+  for (const std::string& line : kExpectedBanner) expected += line + "\r\n";
   expected +=
       "\r\n"
       "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? 1\r\n"
@@ -155,7 +143,7 @@ TEST(RunCalculator, RedirectedInputEndsRightAfterTheFirstQuestion) {
   fixture.device.Type("5\r\r\rn\r").EndInput();
   EXPECT_THROW(RunCalculator(console), console::EndOfInput);
   std::string expected;
-  for (const std::string& line : kBanner) expected += line + "\r\n";
+  for (const std::string& line : kExpectedBanner) expected += line + "\r\n";
   expected += "\r\nENTER 3 MONTH TREASURY BILL YIELD (%)";
   EXPECT_EQ(fixture.device.output, expected);
 }
@@ -166,21 +154,8 @@ TEST(RunCalculator, FortyColumnsMoveItemsThatDoNotFitToTheNextRow) {
   Answer(fixture.device, {"", "", "", "n"});
   RunCalculator(console);
   console.Finish();
-  const std::vector<std::string> expected = {
-      "ENTER 3 MONTH TREASURY BILL YIELD (%) [",
-      " 4.55 ] ?",
-      "ENTER 10 YEAR TREASURY BOND YIELD (%) [",
-      " 4.95 ] ?",
-      "ENTER FEDERAL FUND RATE (%) [ 5 ] ?",
-      "",
-      "PROBABILITY OF RECESSION 49.36",
-      " %, MODEL A",
-      "",
-      "PROBABILITY OF RECESSION 23.45",
-      " %, MODEL B, (BETTER THAN MODEL A)",
-      "",
-      "DO AGAIN (Y/N) [ Y ] ? n",
-  };
+  std::vector<std::string> expected = testing::kFortyColumnPass;
+  expected.push_back("DO AGAIN (Y/N) [ Y ] ? n");
   EXPECT_EQ(fixture.RowsFrom("ENTER 3"), expected);
 }
 

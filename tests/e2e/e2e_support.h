@@ -12,24 +12,17 @@
 #include <vector>
 
 #include "pty_session.h"
+#include "support/calculator_texts.h"
 
 namespace morvel::e2e {
 
-inline const std::vector<std::string> kBannerExceptAddress = {
-    " MORVEL v1.4, 17 November 2006",
-    "",
-    " PROBABILITY OF RECESSION IN NEXT 12 MONTHS CALCULATOR",
-    " MORVEL'S MODEL A & B",
-    "",
-    "",  // the address line, matched by kAddressLine
-    " 10 YEAR YIELD RATE:    $UST10Y & $TNX",
-    " 3 MONTH YIELD RATE:    $UST3M",
-    " 3 MONTH DISCOUNT RATE: $IRX",
-    " CALCULATIONS NEED A 13 WEEK OR 3 MONTH MOVING AVERAGE OF $TNX & $IRX",
-    "",
-    " 13 WEEK M.A. MODEL B VALUES > 50% TO 55% INDICATE THERE WILL BE A RECESSION",
-};
-inline constexpr int kAddressRow = 5;
+inline constexpr int kAddressRow = testing::kBannerAddressRow;
+// The banner with its address line empty: that line is matched by kAddressLine.
+inline const std::vector<std::string> kBannerExceptAddress = [] {
+  std::vector<std::string> banner = testing::kExpectedBanner;
+  banner[kAddressRow].clear();
+  return banner;
+}();
 // An upper-case web address, and nothing after it.
 inline const std::regex kAddressLine(
     R"( GET 13 WEEK MOVING AVERAGES AT [A-Z0-9-]+(\.[A-Z0-9-]+)+)");

@@ -112,24 +112,9 @@ TEST(Start, NarrowTerminalMovesItemsThatDoNotFit) {
   ASSERT_TRUE(AwaitPrompt(*session, 21, Question(kFundsQuestion, "5")));
   session->Type("<enter>");
   ASSERT_TRUE(AwaitPrompt(*session, 23, kAgainQuestion)) << session->Dump();
-  // The text area has scrolled by two rows; the fixed field is written
-  // unchecked and " %, MODEL A" (11) does not fit after it.
-  const std::vector<std::string> pass = {
-      "ENTER 3 MONTH TREASURY BILL YIELD (%) [",
-      " 4.55 ] ?",
-      "ENTER 10 YEAR TREASURY BOND YIELD (%) [",
-      " 4.95 ] ?",
-      "ENTER FEDERAL FUND RATE (%) [ 5 ] ?",
-      "",
-      "PROBABILITY OF RECESSION 49.36",
-      " %, MODEL A",
-      "",
-      "PROBABILITY OF RECESSION 23.45",
-      " %, MODEL B, (BETTER THAN MODEL A)",
-      "",
-      "DO AGAIN (Y/N) [ Y ] ?",
-      "",
-  };
+  // The text area has scrolled by two rows.
+  std::vector<std::string> pass = testing::kFortyColumnPass;
+  pass.insert(pass.end(), {"DO AGAIN (Y/N) [ Y ] ?", ""});
   EXPECT_EQ(session->RowRange(11, 24), pass);
   ExpectEmulatorsAgree(*session);
 }

@@ -28,7 +28,8 @@ std::string EveryByte() {
 // the restoring bytes.
 TEST(OutputVocabulary, PassesWhatTheRenderersSend) {
   for (const char* type : {"xterm-256color", "linux", "screen", "vt100"}) {
-    const console::TerminalCapabilities caps = console::TerminalCapabilities::Load(type);
+    const console::TerminalCapabilities caps =
+        console::TerminalCapabilities::From(terminfo::Entry::Load(type));
     console::Screen screen({6, 40});
     console::Renderer renderer(6, 40, caps);
     std::string out;

@@ -29,6 +29,7 @@
 #include "console/terminal/terminal.h"
 #include "dialogue/program.h"
 #include "model_snapshot.h"
+#include "terminfo/entry.h"
 
 namespace {
 
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
 
   // Outlives the console, whose last update may come from its destructor.
   std::uint64_t sequence = 0;
-  morvel::console::Terminal terminal;
+  const char* type = std::getenv("TERM");
+  morvel::console::Terminal terminal(morvel::terminfo::Entry::Load(type != nullptr ? type : ""));
   morvel::console::Console console(terminal);
   if (snapshots || crash != nullptr) {
     console.SetUpdateObserver([&](const morvel::console::Screen& screen) {

@@ -250,6 +250,8 @@ class Soak {
   // For the failure report.
   Size size_{};
   std::string term_;
+  // Whether term_'s entry can set the cursor's shape, read once a session.
+  bool termShapesTheCursor_ = false;
   long burstInSession_ = 0;
   std::vector<std::string> sent_;
   const Session* current_ = nullptr;
@@ -362,8 +364,7 @@ void Soak::CheckAll(Session& s, const char* after) {
     if (!model) {
       difference = "no snapshot has come";
     } else {
-      difference = Difference(*s.pty, *model,
-                              !console::TerminalCapabilities::Load(term_).cursorStyle.empty());
+      difference = Difference(*s.pty, *model, termShapesTheCursor_);
     }
     if (!difference || Clock::now() >= until) break;
     std::this_thread::sleep_for(Millis(25));
@@ -745,6 +746,8 @@ void Soak::RunBursts(Session& s) {
 void Soak::RunSession(Size size, const std::string& term) {
   size_ = size;
   term_ = term;
+  termShapesTheCursor_ =
+      !console::TerminalCapabilities::From(terminfo::Entry::Load(term)).cursorStyle.empty();
   burstInSession_ = 0;
   sent_.clear();
   unchecked_.clear();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/terminal/device.h"
+#include "terminfo/entry.h"
 
 namespace morvel::testing {
 
@@ -83,7 +84,11 @@ class FakeDevice : public console::Device {
   bool OutputIsTerminal() const override { return outputIsTerminal; }
   bool HasDisplay() const override { return hasDisplay; }
   console::ScreenSize Size() const override { return size; }
-  std::string TerminalType() const override { return terminalType; }
+  // The entry of terminalType, read again when the test changes that.
+  const terminfo::Entry& TerminalEntry() const override {
+    if (!entry_ || entry_->Name() != terminalType) entry_ = terminfo::Entry::Load(terminalType);
+    return *entry_;
+  }
 
   void WriteDisplay(std::string_view bytes) override {
     if (!hasDisplay) return;
@@ -113,6 +118,7 @@ class FakeDevice : public console::Device {
 
  private:
   std::deque<console::ScreenSize> resizes;
+  mutable std::optional<terminfo::Entry> entry_;
   std::size_t taken_ = 0;
 };
 

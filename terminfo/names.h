@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 
 enum class Kind : std::uint8_t { Flag, Number, String };
 
@@ -25,4 +25,4 @@ std::optional<StandardCapability> FindStandardCapability(std::string_view capnam
 extern const std::size_t kStandardCapabilityCount;
 std::string_view StandardCapabilityName(std::size_t i);
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

@@ -1,10 +1,10 @@
-#include "console/screen/terminfo_names.h"
+#include "terminfo/names.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
 namespace {
 
 // Fixed-width names, so that the table holds no pointers the program would
@@ -207,4 +207,4 @@ std::optional<StandardCapability> FindStandardCapability(std::string_view capnam
 
 std::string_view StandardCapabilityName(std::size_t i) { return kRows[i].Name(); }
 
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo

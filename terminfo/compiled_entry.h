@@ -1,18 +1,20 @@
 #pragma once
 
-// The terminfo database as ncurses compiles it: a directory tree with one
-// file per terminal type, found along a search path, each file a compiled
-// entry in the format term(5) describes. Read here directly, at each start:
-// the one file the terminal's type names, nothing else.
+// One file of the terminfo database: an entry compiled in the format term(5)
+// describes, its names, its standard capabilities by index and its extended
+// ones by name. Its bytes may be anyone's (a TERMINFO directory is the
+// user's), so nothing in them is trusted.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace morvel::console::terminfo {
+namespace morvel::terminfo {
+
+// No entry is larger; a larger file is not one.
+inline constexpr std::size_t kMaxEntrySize = 32768;
 
 // One compiled entry: its names, its standard flags, numbers and strings by
 // index, and its extended ones by name.
@@ -55,32 +57,4 @@ class CompiledEntry {
   std::size_t extendedTable_ = 0, extendedTableSize_ = 0, extendedNamesBase_ = 0;
 };
 
-// What the search path is made of: the environment's say, and the system's.
-struct SearchPlaces {
-  const char* terminfo = nullptr;      // $TERMINFO
-  const char* home = nullptr;          // $HOME, for ~/.terminfo
-  const char* terminfoDirs = nullptr;  // $TERMINFO_DIRS, separated by colons
-  // False for a program running with other rights than its user's (set-user
-  // or set-group-ID, or capabilities gained at exec): the environment then
-  // has no say.
-  bool environmentTrusted = true;
-};
-
-// The places of the process: its environment and its rights.
-SearchPlaces PlacesOfThisProcess();
-
-// The directories to look in, in order, as ncurses looks: $TERMINFO,
-// ~/.terminfo, each of $TERMINFO_DIRS (an empty one meaning the system's
-// directory), then the system's own list.
-std::vector<std::string> SearchDirectories(const SearchPlaces& places);
-
-// Whether `name` can name an entry at all: not empty, no directory in it.
-bool UsableName(std::string_view name);
-
-// The first entry for `name` along `directories` that reads: in each, the
-// file <first letter>/<name>, as ncurses lays a directory tree out on a file
-// system that tells case apart. Nothing when none is found or reads.
-std::optional<CompiledEntry> ReadEntry(std::string_view name,
-                                       const std::vector<std::string>& directories);
-
-}  // namespace morvel::console::terminfo
+}  // namespace morvel::terminfo
