@@ -15,10 +15,14 @@ constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Without the blanks and tabs around it.
-std::string_view Trimmed(std::string_view text);
+constexpr std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
 
-// Quoted, cut when long, anything that is not printable ASCII as '?', so
-// that a binary file cannot upset the terminal.
+// A field as a message shows it: quoted, and shortened as every value a
+// message shows (the message itself shows it without a control).
 std::string Shown(std::string_view field);
 
 }  // namespace morvel::history

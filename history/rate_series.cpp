@@ -10,30 +10,16 @@
 #include <memory>
 #include <stdexcept>
 
+#include "history/csv_fields.h"
 #include "history/input_error.h"
-#include "messages/visible_text.h"
 
 namespace morvel::history {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Bytes read at a time: few enough to stay in the processor's cache while
 // they are read, many enough that a file of millions of lines is a thousand
 // reads or so.
 constexpr std::size_t kReadSize = 1 << 17;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A field as a message shows it: quoted, and shortened as every value a
-// message shows (the message shows it without a control).
-std::string Shown(std::string_view field) { return "\"" + messages::Shortened(field) + "\""; }
 
 }  // namespace
 
