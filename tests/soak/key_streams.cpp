@@ -38,7 +38,7 @@ bool EndsAnswerLine(std::string_view bytes) {
       if (Ends(*key)) return true;
     }
     if (!decoder.HoldsPartial()) return false;
-    decoder.Idle(console::kEscapeTimeout);
+    decoder.Idle(console::kDefaultEscapeWait);
   }
 }
 

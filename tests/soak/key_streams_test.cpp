@@ -55,7 +55,7 @@ TEST(KeyStreams, EverySpellingIsOneKnownKey) {
   for (const std::string& spelling : KeySpellings()) {
     console::KeyDecoder decoder;
     decoder.Feed(spelling);
-    decoder.Idle(console::kEscapeTimeout);
+    decoder.Idle(console::kDefaultEscapeWait);
     std::vector<console::Key> keys;
     while (auto key = decoder.Take()) keys.push_back(*key);
     ASSERT_EQ(keys.size(), 1u) << Escaped(spelling);
