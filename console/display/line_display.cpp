@@ -29,7 +29,7 @@ void LineDisplay::EndAnswerLine(std::string_view line) {
   screen_.LineEnd();
 }
 
-void LineDisplay::Flush(int bells) { answer_.Flush(device_, bells); }
+void LineDisplay::Flush(int bells) { answer_.Flush(device_, bells, WithinRow()); }
 
 void LineDisplay::Repaint(bool afterStop) {
   // The output goes to this terminal: its width is the fit check's.
@@ -38,6 +38,6 @@ void LineDisplay::Repaint(bool afterStop) {
   Flush(0);
 }
 
-void LineDisplay::Restore() { device_.WriteDisplay(answer_.RestoreSequence()); }
+void LineDisplay::Restore() { device_.WriteDisplay(answer_.RestoreSequence(WithinRow())); }
 
 }  // namespace morvel::console

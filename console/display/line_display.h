@@ -24,6 +24,8 @@ class LineDisplay final : public StreamDisplay {
 
  private:
   void Emit(std::string_view bytes) override { answer_.Queue(bytes); }
+  // Whether the dialogue's text left the cursor within a row.
+  bool WithinRow() const { return screen_.cursorColumn() != 0; }
 
   InlineAnswer answer_;
 };

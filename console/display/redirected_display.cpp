@@ -31,7 +31,9 @@ void RedirectedWithAnswerLine::EndAnswerLine(std::string_view line) {
   RedirectedDisplay::EndAnswerLine(line);
 }
 
-void RedirectedWithAnswerLine::Flush(int bells) { answer_.Flush(device_, bells); }
+// The dialogue's text goes to the output: outside its answer lines the
+// terminal's cursor stands at a row's start.
+void RedirectedWithAnswerLine::Flush(int bells) { answer_.Flush(device_, bells, false); }
 
 void RedirectedWithAnswerLine::Repaint(bool afterStop) {
   // The output keeps the width of its fit check; only the line is redrawn.
@@ -41,8 +43,8 @@ void RedirectedWithAnswerLine::Repaint(bool afterStop) {
 
 void RedirectedWithAnswerLine::Restore() {
   answer_.LeaveBelow();
-  answer_.Flush(device_, 0);
-  device_.WriteDisplay(answer_.RestoreSequence());
+  answer_.Flush(device_, 0, false);
+  device_.WriteDisplay(answer_.RestoreSequence(false));
 }
 
 }  // namespace morvel::console

@@ -403,11 +403,80 @@ void PtySession::Burst(std::string_view keys) { Write(KeyBytes(keys)); }
 
 void PtySession::Type(std::string_view keys, Millis gap) {
   for (const std::string& key : SplitKeys(keys)) {
-    Write(key);
+    if (key != "\x1b") {
+      Write(key);
+      WaitQuiet(gap, Millis(2000));
+      continue;
+    }
     // A lone Esc is told from the start of a sequence only by the pause
-    // after it.
-    WaitQuiet(key == "\x1b" ? std::max(gap, Millis(250)) : gap, Millis(2000));
+    // after it: the next key waits until the program has taken it as one,
+    // however long its wait (ESCDELAY) and however busy the machine.
+    const std::uint64_t before = ProgramBytesRead();
+    Write(key);
+    if (!WaitKeyDecided(before + 1)) WaitQuiet(std::max(gap, Millis(1000)), Millis(3000));
+    WaitQuiet(gap, Millis(2000));
   }
+}
+
+namespace {
+
+// A file of /proc/PID, whole; empty when it cannot be read.
+std::string ProcFile(pid_t pid, const char* name) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/" + name).c_str(), "r");
+  if (file == nullptr) return {};
+  std::string text;
+  char chunk[512];
+  while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, got);
+  std::fclose(file);
+  return text;
+}
+
+// Whether /proc/PID/syscall shows a wait for input with no deadline: poll
+// with a timeout of -1, ppoll or pselect without a timeout.
+bool WaitingWithoutDeadline(const std::string& syscall) {
+  std::istringstream fields(syscall);
+  long number = -1;
+  std::string arg[4];
+  if (!(fields >> number >> arg[0] >> arg[1] >> arg[2] >> arg[3])) return false;
+  const auto value = [](const std::string& text) { return std::stoull(text, nullptr, 16); };
+  try {
+    switch (number) {
+      case 7:  // poll(fds, nfds, timeout)
+        return (value(arg[2]) & 0xFFFFFFFFull) == 0xFFFFFFFFull;
+      case 271:  // ppoll(fds, nfds, timeout, mask)
+        return value(arg[2]) == 0;
+      case 270:  // pselect6(n, in, out, except, timeout, mask)
+        return fields >> arg[0] && value(arg[0]) == 0;
+      default:
+        return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+std::uint64_t PtySession::ProgramBytesRead() const {
+  std::istringstream io(ProcFile(pid_, "io"));
+  std::string name;
+  std::uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+
+bool PtySession::WaitKeyDecided(std::uint64_t bytesRead, Millis deadline) {
+  const auto until = Clock::now() + deadline;
+  while (Clock::now() < until) {
+    if (Ended()) return false;
+    if (ProgramBytesRead() >= bytesRead && WaitingWithoutDeadline(ProcFile(pid_, "syscall"))) {
+      return true;
+    }
+    std::this_thread::sleep_for(Millis(2));
+  }
+  return false;
 }
 
 void PtySession::WriteStdin(std::string_view bytes) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -123,9 +124,19 @@ class PtySession {
   // ahead.
   void Burst(std::string_view keys);
   // The keys one at a time: after each, waits until the screen has been quiet
-  // for `gap` (longer after a lone Esc, so that it is not read as the start of
-  // a sequence).
+  // for `gap`. After a lone Esc it first waits until the program has read it
+  // and waits for the next key without a deadline (WaitKeyDecided), since
+  // only that pause tells it from the start of a sequence.
   void Type(std::string_view keys, Millis gap = Millis(25));
+
+  // How many bytes the program has read so far, of files and terminal alike
+  // (/proc's rchar); 0 when that cannot be read.
+  std::uint64_t ProgramBytesRead() const;
+  // Waits until the program has read at least `bytesRead` bytes and sleeps
+  // waiting for input with no deadline: it has decided what the bytes it
+  // holds mean, a lone Esc included. False at the deadline, or where /proc
+  // does not tell.
+  bool WaitKeyDecided(std::uint64_t bytesRead, Millis deadline = Millis(3000));
 
   // Output from another program on the same terminal (a shell while the
   // program is stopped), drawn like the program's own.

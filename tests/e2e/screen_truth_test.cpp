@@ -40,8 +40,21 @@ bool Shows(const PtySession& s, const std::string& text) {
 const std::string kReportA = ReportA(" 49.36");
 const std::string kReportB = ReportB(" 23.45");
 
-// The report stays readable in a narrower window, and the wider window it
-// came from gets its screen back.
+// A report line as a window `columns` wide shows it: "PROBABILITY OF
+// RECESSION" and the figure (30 characters, written as they are), then the
+// label, an item that the fit check puts on a row of its own when it does not
+// fit the rest of the row.
+std::string ReportAt(int columns, const std::string& figure, const std::string& label) {
+  const std::string head = "PROBABILITY OF RECESSION" + figure;
+  const int used = static_cast<int>(head.size()) % columns;
+  const bool fits = used != 0 && static_cast<int>(label.size()) <= columns - used;
+  const int blanks = fits || used == 0 ? 0 : columns - used;
+  return head + std::string(static_cast<std::size_t>(blanks), ' ') + label;
+}
+
+// The report stays readable in a narrower window, laid out as the program
+// would have drawn it there, and the wider window it came from gets its
+// screen back.
 TEST_P(ScreenTruth, ANarrowerWindowWrapsTheReportAndTheWiderOneGivesItBack) {
   auto session = Start();
   ASSERT_TRUE(FirstPassWithDefaults(*session));
@@ -50,9 +63,11 @@ TEST_P(ScreenTruth, ANarrowerWindowWrapsTheReportAndTheWiderOneGivesItBack) {
   for (const int columns : {30, 7}) {
     SCOPED_TRACE(columns);
     session->Resize(25, columns);
+    const std::string a = ReportAt(columns, " 49.36", " %, MODEL A");
+    const std::string b = ReportAt(columns, " 23.45", " %, MODEL B, (BETTER THAN MODEL A)");
     ASSERT_TRUE(session->WaitFor([&] {
-      return session->Columns() == columns && Shows(*session, kReportA) &&
-             Shows(*session, kReportB) && Shows(*session, kAgainQuestion);
+      return session->Columns() == columns && Shows(*session, a) && Shows(*session, b) &&
+             Shows(*session, kAgainQuestion);
     })) << session->Dump();
     session->Resize(25, 80);
     ASSERT_TRUE(session->WaitFor([&] { return session->Screen() == before; })) << session->Dump();

@@ -65,7 +65,8 @@ TEST_P(TerminalReply, EntersNothingIntoTheAnswer) {
   EXPECT_EQ(s.Bells(), 0);
 }
 
-// A C1 CSI with nothing after it before the keyboard goes quiet: nothing.
+// A C1 CSI with nothing after it before the keyboard goes quiet: nothing, and
+// what comes late in a CSI's grammar is the rest of it (a digit), dropped.
 TEST(TerminalReplyCut, ALoneC1CsiEntersNothing) {
   for (const std::string term : {"xterm-256color", "dumb"}) {
     SCOPED_TRACE(term);
@@ -75,13 +76,14 @@ TEST(TerminalReplyCut, ALoneC1CsiEntersNothing) {
     ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == Trimmed(question); })) << s.Dump();
     const int row = s.Cursor().row;
     s.Type("4");
+    const std::uint64_t read = s.ProgramBytesRead();
     s.Write("\xc2\x9b");
-    ASSERT_TRUE(s.WaitQuiet(Millis(150)));
+    ASSERT_TRUE(s.WaitKeyDecided(read + 2)) << "the program waits on for the rest";
     s.Type("2<enter>");
     ASSERT_TRUE(s.WaitFor([&] {
       return s.Row(row + 1) == Trimmed(Question(kBondQuestion, "4.95"));
     })) << s.Dump();
-    EXPECT_EQ(s.Row(row), question + "42");
+    EXPECT_EQ(s.Row(row), question + "4");
     EXPECT_EQ(s.Bells(), 0);
   }
 }
