@@ -427,6 +427,7 @@ std::string Renderer::Update(const Screen& screen, int bells) {
   for (int r = 0; r < rows_; ++r) SyncRow(screen.row(r), screen.rowVersion(r), r);
 
   // The cursor, placed explicitly even where a pending wrap would leave it.
+  rowAfterText_ = screen.RowAfterText();
   const int cursorRow = screen.cursorRow();
   const int cursorColumn = std::min(screen.cursorColumn(), columns_ - 1);
   MoveTo(cursorRow, cursorColumn, false);
@@ -467,15 +468,13 @@ std::string Renderer::RestoreSequence() const {
     if (!caps_.scrollRegion.empty() && windowRows_ >= 2) {
       out += Expand(caps_.scrollRegion, 0, windowRows_ - 1);
     }
-    if (column_ == 0 && !pending_) {
-      out += controls_.address(row_, 0);
-    } else if (row_ + 1 < windowRows_) {
+    if (rowAfterText_ < windowRows_) {
       // An absolute move, so that the bytes written twice (a stop, then a
       // signal before the screen is drawn again) still leave one row.
-      out += controls_.address(row_ + 1, 0);
+      out += controls_.address(rowAfterText_, 0);
     } else {
-      // On the window's last row: the whole window scrolls up by one.
-      out += controls_.address(row_, column_);
+      // Below the window's last row: the whole window scrolls up by one.
+      out += controls_.address(windowRows_ - 1, 0);
       out += caps_.carriageReturn.empty() ? std::string("\r") : caps_.carriageReturn;
       out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
     }

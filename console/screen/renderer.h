@@ -79,9 +79,11 @@ class Renderer {
 
   // The bytes that put the terminal back: plain attributes, the label row
   // taken off the screen, no scroll region (the whole window scrolls), the
-  // cursor where the output left it or, when that is within a row, at the
-  // start of the next (so that whatever the shell writes after a signal
-  // starts a row of its own), the normal shape, visible. Written on every
+  // cursor at the start of the row after the program's text
+  // (Screen::RowAfterText: where the output left it, when that is a row's
+  // start; else below it, and below an answer line being edited), so that
+  // whatever the shell writes after a signal starts a row of its own, the
+  // normal shape, visible. Written on every
   // way out and at a stop; the next update after a stop draws the label row
   // again.
   std::string RestoreSequence() const;
@@ -154,6 +156,7 @@ class Renderer {
   CellStyle style_ = CellStyle::Text;
   int row_ = 0;
   int column_ = 0;
+  int rowAfterText_ = 0;  // the screen's, at the last update
   bool pending_ = false;   // the last column was written; the terminal waits to wrap
   bool wrapNext_ = false;  // a move was left to the pending wrap
   CursorShape shape_ = CursorShape::Overwrite;

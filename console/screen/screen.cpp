@@ -308,6 +308,14 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
   shape_ = shape;
 }
 
+int Screen::RowAfterText() const {
+  int after = column_ == 0 ? row_ : row_ + 1;
+  if (answerActive_ && !answerText_.empty()) {
+    after = std::max(after, LineRow(answerText_.size() - 1) + 1);
+  }
+  return std::clamp(after, 0, rows_);
+}
+
 void Screen::EndAnswerLine() {
   if (!answerActive_) BeginAnswerLine();
   // Enter leaves the line below its last row, not below the cursor's, so

@@ -82,6 +82,11 @@ class Screen {
   int cursorColumn() const { return column_; }
   bool wrapPending() const { return column_ == columns_; }
   CursorShape cursorShape() const { return shape_; }
+  // Where text that follows the program's own starts a row of its own: the
+  // cursor's row when it stands at a row's start, else the row below, and
+  // below the answer line's last row while one is edited, as Enter leaves
+  // it. rows() when that is past the last row.
+  int RowAfterText() const;
 
   // Counters the renderer follows to mirror clears and scrolls.
   std::uint64_t clears() const { return clears_; }

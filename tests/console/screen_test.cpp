@@ -456,6 +456,25 @@ TEST(ScreenResize, TheFitChecksBreaksAreMadeAgainAtEachWidth) {
   EXPECT_EQ(Rows(s)[3], " ] ? 4.56");
 }
 
+// Where the shell's text goes after a signal: a row's start, below the
+// answer line's last row while one is edited, wherever its cursor stands.
+TEST(ScreenRowAfterText, IsBelowTheTextAndTheWholeAnswer) {
+  Screen s(ScreenSize{6, 10});
+  EXPECT_EQ(s.RowAfterText(), 0);
+  s.Write("Q? ");
+  EXPECT_EQ(s.RowAfterText(), 1);
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("1234567890abc", 0, CursorShape::Overwrite);  // rows 0 and 1
+  EXPECT_EQ(s.RowAfterText(), 2);
+  s.ShowAnswerLine("1234567", 7, CursorShape::Overwrite);  // the cursor on row 1's start
+  EXPECT_EQ(s.RowAfterText(), 1);
+  s.EndAnswerLine();
+  EXPECT_EQ(s.RowAfterText(), 2);
+  Screen one(ScreenSize{1, 10});
+  one.Write("? 4");
+  EXPECT_EQ(one.RowAfterText(), 1) << "past the last row";
+}
+
 // A row's version changes with its cells and travels with it in a scroll.
 TEST(ScreenRowVersions, FollowTheRowsTheirCells) {
   Screen s(ScreenSize{4, 10});

@@ -78,6 +78,50 @@ TEST_P(ScreenTruth, ANarrowerWindowWrapsTheReportAndTheWiderOneGivesItBack) {
   ExpectEmulatorsAgree(*session);
 }
 
+// Asked in a window of 45 columns, each question is broken by the fit check
+// ("... (%) [ 4.95" / "] ? "); widened to 80, the screen is what the program
+// would have drawn at 80 columns: the banner and both questions whole, each
+// on a row of its own.
+TEST_P(ScreenTruth, QuestionsBrokenInANarrowWindowAreWholeOnceItWidens) {
+  auto session = Start(25, 45);
+  PtySession& s = *session;
+  const std::string bill = Question(kBillQuestion, "4.55");
+  const std::string bond = Question(kBondQuestion, "4.95");
+  ASSERT_TRUE(s.WaitFor([&] { return Shows(s, bill.substr(0, 44)); })) << s.Dump();
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  s.Type("5<enter>");
+  ASSERT_TRUE(s.WaitFor([&] { return Shows(s, bond.substr(0, 44)); })) << s.Dump();
+  s.Type("4.5");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == "] ? 4.5"; })) << s.Dump();
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForRowText(14, bond + "4.5")) << s.Dump();
+  ExpectBanner(s);
+  EXPECT_EQ(s.Row(12), "");
+  EXPECT_EQ(s.Row(13), bill + "5");
+  EXPECT_EQ(s.Row(15), "");
+  EXPECT_EQ(s.Cursor(), (CursorPos{14, static_cast<int>(bond.size()) + 3}));
+  ExpectEmulatorsAgree(s);
+}
+
+// The same with Enter right behind the resize, before the window's size has
+// settled: the ended answer is laid out at the new width as well.
+TEST_P(ScreenTruth, AResizeRightBeforeEnterLaysTheAnswerOutAtTheNewWidth) {
+  auto session = Start(25, 45);
+  PtySession& s = *session;
+  const std::string bill = Question(kBillQuestion, "4.55");
+  ASSERT_TRUE(s.WaitFor([&] { return Shows(s, bill.substr(0, 44)); })) << s.Dump();
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  s.Type("5");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == "] ? 5"; })) << s.Dump();
+  s.Resize(25, 80);
+  s.Write("\r");
+  const std::string bond = Question(kBondQuestion, "4.95");
+  ASSERT_TRUE(AwaitPrompt(s, 14, bond));
+  EXPECT_EQ(s.Row(13), bill + "5");
+  ExpectBanner(s);
+  ExpectEmulatorsAgree(s);
+}
+
 // A window one column wide shows the latest characters, one a row, and the
 // answer line right behind its question.
 TEST_P(ScreenTruth, AWindowOneColumnWideShowsTheQuestionBeforeItsAnswer) {
