@@ -201,7 +201,8 @@ void IdleRow(const std::string& morvel, Report& report) {
 
 int Usage() {
   std::cerr << "usage: morvel_bench <morvel binary> [--bare <binary>] [--libedit <binary>]"
-               " [--readline <binary>] [--peer NAME=BINARY]... [--runs N] [--start-only]\n";
+               " [--readline <binary>] [--peer NAME=BINARY]... [--runs N] [--start-only]"
+               " [--size ROWSxCOLUMNS]\n";
   return 2;
 }
 
@@ -216,6 +217,7 @@ int main(int argc, char** argv) {
   std::string readlinePath = BesideSelf("readline_first_screen");
   int runs = 60;
   bool startOnly = false;
+  morvel::e2e::CursorPos size{25, 80};
   std::vector<Rival> peers;
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (args[i] == "--bare" && i + 1 < args.size()) {
@@ -236,6 +238,13 @@ int main(int argc, char** argv) {
       if (runs < 1) return Usage();
     } else if (args[i] == "--start-only") {
       startOnly = true;
+    } else if (args[i] == "--size" && i + 1 < args.size()) {
+      // The keystroke scenarios' window, ROWSxCOLUMNS.
+      const std::string text = args[++i];
+      const std::size_t x = text.find('x');
+      if (x == std::string::npos) return Usage();
+      size = {std::atoi(text.substr(0, x).c_str()), std::atoi(text.substr(x + 1).c_str())};
+      if (size.row < 2 || size.col < 2) return Usage();
     } else {
       return Usage();
     }
@@ -263,7 +272,12 @@ int main(int argc, char** argv) {
   StartupRows(morvelPath, rivals, runs, report);
   if (!startOnly) {
     IdleRow(morvelPath, report);
-    morvel::bench::RunScenarios(morvelPath, report);
+    if (size != morvel::e2e::CursorPos{25, 80}) {
+      std::cout << "morvel_bench: the keystroke scenarios at " << size.col << " x " << size.row
+                << "\n"
+                << std::flush;
+    }
+    morvel::bench::RunScenarios(morvelPath, report, size);
     morvel::bench::HistoryThroughput(
         (std::filesystem::path(morvelPath).parent_path() / "morvel-history").string(), report);
   }

@@ -15,10 +15,10 @@
 
 namespace morvel::console {
 
-// Long enough for a sequence split by a jittery link or by one resent segment
-// on a link of up to some 100 ms round trip, and short enough that an Esc
-// alone still acts within a third of a second (morvel.1 says why).
-inline constexpr std::chrono::milliseconds kDefaultEscapeWait{300};
+// Long enough for a sequence split by a jittery link, and by one segment lost
+// and resent on a link of up to some 100 ms round trip, as GNU readline
+// waits; an Esc alone then acts within half a second (morvel.1 says why).
+inline constexpr std::chrono::milliseconds kDefaultEscapeWait{500};
 // The longest wait ESCDELAY may set: past it Esc would seem not to work.
 inline constexpr std::chrono::milliseconds kLongestEscapeWait{10000};
 

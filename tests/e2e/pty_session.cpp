@@ -457,21 +457,25 @@ bool WaitingWithoutDeadline(const std::string& syscall) {
 
 }  // namespace
 
-std::uint64_t PtySession::ProgramBytesRead() const {
+std::uint64_t PtySession::ProgramIo(const std::string& field) const {
   std::istringstream io(ProcFile(pid_, "io"));
   std::string name;
   std::uint64_t value = 0;
   while (io >> name >> value) {
-    if (name == "rchar:") return value;
+    if (name == field) return value;
   }
   return 0;
 }
+
+std::uint64_t PtySession::ProgramBytesRead() const { return ProgramIo("rchar:"); }
 
 bool PtySession::WaitKeyDecided(std::uint64_t bytesRead, Millis deadline) {
   const auto until = Clock::now() + deadline;
   while (Clock::now() < until) {
     if (Ended()) return false;
-    if (ProgramBytesRead() >= bytesRead && WaitingWithoutDeadline(ProcFile(pid_, "syscall"))) {
+    // What it wrote on the way has reached the screen too.
+    if (ProgramBytesRead() >= bytesRead && WaitingWithoutDeadline(ProcFile(pid_, "syscall")) &&
+        BytesReceived() >= ProgramIo("wchar:")) {
       return true;
     }
     std::this_thread::sleep_for(Millis(2));

@@ -132,10 +132,13 @@ class PtySession {
   // How many bytes the program has read so far, of files and terminal alike
   // (/proc's rchar); 0 when that cannot be read.
   std::uint64_t ProgramBytesRead() const;
+  // A field of /proc's io file ("wchar:"), 0 when it cannot be read.
+  std::uint64_t ProgramIo(const std::string& field) const;
   // Waits until the program has read at least `bytesRead` bytes and sleeps
-  // waiting for input with no deadline: it has decided what the bytes it
-  // holds mean, a lone Esc included. False at the deadline, or where /proc
-  // does not tell.
+  // waiting for input with no deadline, and all it wrote has been received:
+  // it has decided what the bytes it holds mean, a lone Esc included, and
+  // drawn what they did. False at the deadline, or where /proc does not tell
+  // (nor for a program that writes anywhere else but the terminal).
   bool WaitKeyDecided(std::uint64_t bytesRead, Millis deadline = Millis(3000));
 
   // Output from another program on the same terminal (a shell while the

@@ -31,9 +31,9 @@ struct Burst {
 };
 
 // A pause after a write that the program must take as the keyboard going
-// idle: well past its escape wait (300 ms by default), so that a busy
+// idle: well past its escape wait (500 ms by default), so that a busy
 // machine does not read what follows as part of what came before.
-inline constexpr int kIdlePauseMs = 650;
+inline constexpr int kIdlePauseMs = 900;
 // The longest pause inside a key's sequence cut by a slow link: well within
 // the escape wait.
 inline constexpr int kSlowPauseMs = 120;
