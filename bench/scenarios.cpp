@@ -155,7 +155,8 @@ class Run {
     if (const std::optional<double> median = Median(cpu)) {
       TableRow time;
       time.scenario = scenario_;
-      time.figure = figure + ", CPU per key";
+      time.figure = figure.starts_with("bytes per ") ? "CPU per " + figure.substr(10)
+                                                     : figure + ", CPU per key";
       time.measured = std::to_string(static_cast<long>(*median)) + " us median, " +
                       std::to_string(static_cast<long>(most)) + " us most";
       time.verdict = Verdict::Info;
