@@ -42,8 +42,8 @@ class Run {
   Run(const std::string& program, std::string scenario, Report& report)
       : scenario_(std::move(scenario)), report_(report) {
     try {
-      session_ = std::make_unique<e2e::PtySession>(
-          BenchOptions(program, windowSize.row, windowSize.col));
+      session_ =
+          std::make_unique<e2e::PtySession>(BenchOptions(program, windowSize.row, windowSize.col));
       if (!WaitFirstAnswerLine(*session_, std::chrono::steady_clock::now())) {
         Fail("the first answer line did not come:\n" + session_->Dump());
         return;

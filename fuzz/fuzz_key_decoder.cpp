@@ -11,8 +11,8 @@
 // clears the decoder, as discarding typed-ahead keys does. The control byte
 // 0xFE instead reads a control string as a terminal sends it: the next byte
 // picks its introducer and terminator, the next two its length (up to 65535,
-// since a string of any length is dropped whole), and the bytes after those, less any that would end it
-// early, are its text; it must give no key at all.
+// since a string of any length is dropped whole), and the bytes after those, less any that would
+// end it early, are its text; it must give no key at all.
 
 #include <algorithm>
 #include <array>
@@ -35,7 +35,7 @@ using std::chrono::milliseconds;
 // Around the escape wait the decoder is built with.
 constexpr milliseconds kWait{50};
 constexpr std::array<milliseconds, 8> kPauses = {
-    milliseconds(0), milliseconds(1),  milliseconds(20),  kWait - milliseconds(1),
+    milliseconds(0), milliseconds(1),         milliseconds(20),  kWait - milliseconds(1),
     kWait,           kWait + milliseconds(1), milliseconds(200), milliseconds(0)};
 
 void Check(bool condition) {

@@ -47,9 +47,7 @@ class InlineAnswer {
   void Flush(Device& device, int bells, bool withinRow);
   // See InlineRenderer::RestoreSequence: `withinRow` when text other than the
   // line stands left of the cursor on its row.
-  std::string RestoreSequence(bool withinRow) const {
-    return renderer_.RestoreSequence(withinRow);
-  }
+  std::string RestoreSequence(bool withinRow) const { return renderer_.RestoreSequence(withinRow); }
 
  private:
   void Started();

@@ -163,10 +163,10 @@ bool StartsWithC1(std::string_view in) {
 struct Piece {
   bool complete = false;  // false: more bytes are needed to tell
   std::size_t length = 0;
-  std::optional<Key> key;          // none: the bytes are dropped
-  bool sequence = false;           // a CSI or SS3 sequence, to which rxvt's ESC prefix adds Alt
-  bool overlong = false;           // cut at kMaxSequenceLength: the rest is to be dropped
-  bool opensString = false;        // a control string begins after these bytes
+  std::optional<Key> key;    // none: the bytes are dropped
+  bool sequence = false;     // a CSI or SS3 sequence, to which rxvt's ESC prefix adds Alt
+  bool overlong = false;     // cut at kMaxSequenceLength: the rest is to be dropped
+  bool opensString = false;  // a control string begins after these bytes
   KeyDecoder::LateRest late = KeyDecoder::LateRest::None;  // cut off by the escape wait
   std::optional<Key> stringAlone;  // what its introducer is when nothing follows
 };
@@ -396,9 +396,8 @@ void KeyDecoder::EndString() {
 
 std::size_t KeyDecoder::DropLateRest(std::string_view in, std::size_t at) {
   const std::uint8_t b = Byte(in[at]);
-  const bool inGrammar = late_ == LateRest::Csi
-                             ? IsParameterByte(b) || IsIntermediateByte(b)
-                             : (b >= '0' && b <= '9') || b == ';' || b == ':';
+  const bool inGrammar = late_ == LateRest::Csi ? IsParameterByte(b) || IsIntermediateByte(b)
+                                                : (b >= '0' && b <= '9') || b == ';' || b == ':';
   if (inGrammar) return at + 1;
   late_ = LateRest::None;
   return IsFinalByte(b) ? at + 1 : at;

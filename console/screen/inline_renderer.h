@@ -83,12 +83,12 @@ class InlineRenderer {
   std::string carriageReturn_;
   std::string newRow_;  // column 1 of the next row, scrolling at the bottom
 
-  int anchor_ = 0;      // the line's first column on its first row
-  std::string before_;  // what the first row shows left of the anchor
+  int anchor_ = 0;       // the line's first column on its first row
+  std::string before_;   // what the first row shows left of the anchor
   bool active_ = false;  // a line is being edited
   std::string line_;     // the line as last shown
   std::string shown_;    // rows: the line as drawn; window: the window's cells
-  int row_ = 0;         // rows below the line's first
+  int row_ = 0;          // rows below the line's first
   int column_ = 0;
   bool pending_ = false;     // the last column was written
   std::size_t first_ = 0;    // window: the line's first character shown

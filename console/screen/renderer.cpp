@@ -420,7 +420,8 @@ std::string Renderer::Update(const Screen& screen, int bells) {
   } else if (scroll > 0) {
     // Rows that stay on screen are brought up to date where they are now,
     // then the region scrolls.
-    for (int r = 0; r < text - scroll; ++r) SyncRow(screen.row(r), screen.rowVersion(r), r + scroll);
+    for (int r = 0; r < text - scroll; ++r)
+      SyncRow(screen.row(r), screen.rowVersion(r), r + scroll);
     SetStyle(CellStyle::Text);
     Scroll(scroll);
   }

@@ -156,7 +156,7 @@ class Renderer {
   CellStyle style_ = CellStyle::Text;
   int row_ = 0;
   int column_ = 0;
-  int rowAfterText_ = 0;  // the screen's, at the last update
+  int rowAfterText_ = 0;   // the screen's, at the last update
   bool pending_ = false;   // the last column was written; the terminal waits to wrap
   bool wrapNext_ = false;  // a move was left to the pending wrap
   CursorShape shape_ = CursorShape::Overwrite;

@@ -94,7 +94,8 @@ void Screen::LayOut() {
     const std::size_t last =
         answerText_.empty() ? answerCursor_ : std::max(answerCursor_, answerText_.size() - 1);
     const Extent question = ExtentOf(current_);
-    rows = question.rows + static_cast<int>((static_cast<std::size_t>(question.column) + last) / width) + 1;
+    rows = question.rows +
+           static_cast<int>((static_cast<std::size_t>(question.column) + last) / width) + 1;
   } else {
     rows = RowsOf(current_);
   }

@@ -120,7 +120,9 @@ class Screen {
 
  private:
   // Where row `r` (counted in the screen's order) is kept.
-  std::size_t Stored(int r) const { return static_cast<std::size_t>(order_[static_cast<std::size_t>(r)]); }
+  std::size_t Stored(int r) const {
+    return static_cast<std::size_t>(order_[static_cast<std::size_t>(r)]);
+  }
   std::size_t Index(int r, int c) const {
     return Stored(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
   }

@@ -19,14 +19,21 @@ TEST(EscapeDelay, IsMillisecondsInDecimalDigits) {
     const char* text;
     std::optional<milliseconds> wait;
   } cases[] = {
-      {"25", milliseconds(25)},       {"0", milliseconds(0)},
-      {"1000", milliseconds(1000)},   {"0100", milliseconds(100)},
-      {"10000", milliseconds(10000)}, {"10001", std::nullopt},
+      {"25", milliseconds(25)},
+      {"0", milliseconds(0)},
+      {"1000", milliseconds(1000)},
+      {"0100", milliseconds(100)},
+      {"10000", milliseconds(10000)},
+      {"10001", std::nullopt},
       {"99999999999999999999", std::nullopt},
-      {"", std::nullopt},             {"-5", std::nullopt},
-      {"+5", std::nullopt},           {" 5", std::nullopt},
-      {"5 ", std::nullopt},           {"5ms", std::nullopt},
-      {"0x10", std::nullopt},         {"1.5", std::nullopt},
+      {"", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5ms", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1.5", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseEscapeDelay(c.text), c.wait) << '"' << c.text << '"';

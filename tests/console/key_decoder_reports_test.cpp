@@ -234,13 +234,16 @@ INSTANTIATE_TEST_SUITE_P(
     HoweverLong, StringEnds,
     testing::Values(
         Ending{"OSC 52 of 280 bytes", "\x1b]52;c;" + Repeated('Q', 280) + "\x07x", {Ch('x')}},
-        Ending{"OSC of 5000 bytes with ST", "\x1b]52;c;" + Repeated('Q', 5000) + "\x1b\\x",
-               {Ch('x')}},
-        Ending{"C1 DCS of 100000 bytes", "\xc2\x90" + Repeated('1', 100000) + "\xc2\x9c\r",
+        Ending{
+            "OSC of 5000 bytes with ST", "\x1b]52;c;" + Repeated('Q', 5000) + "\x1b\\x", {Ch('x')}},
+        Ending{"C1 DCS of 100000 bytes",
+               "\xc2\x90" + Repeated('1', 100000) + "\xc2\x9c\r",
                {Ch('\r')}},
-        Ending{"unterminated, cancelled", "\x1b]52;c;" + Repeated('Q', 3000) + "\x18xy",
+        Ending{"unterminated, cancelled",
+               "\x1b]52;c;" + Repeated('Q', 3000) + "\x18xy",
                {Ch('x'), Ch('y')}},
-        Ending{"unterminated, broken off", "\x1bP" + Repeated('q', 3000) + "\x03",
+        Ending{"unterminated, broken off",
+               "\x1bP" + Repeated('q', 3000) + "\x03",
                {Key::Char(kCtrlC)}},
         Ending{"unterminated, at the pause", "\x1b]52;c;" + Repeated('Q', 3000), {}}));
 

@@ -28,9 +28,9 @@ constexpr int kLargestScreen = 4096;
     return ::testing::AssertionFailure() << "the probe was not drawn\n" << s.Dump();
   }
   if (!s.RawRow(last - 1).starts_with("A")) {
-    return ::testing::AssertionFailure() << "a scroll region is left: row " << last - 1
-                                         << " is \"" << s.Row(last - 1) << "\"\n"
-                                         << s.Dump();
+    return ::testing::AssertionFailure()
+           << "a scroll region is left: row " << last - 1 << " is \"" << s.Row(last - 1) << "\"\n"
+           << s.Dump();
   }
   return ::testing::AssertionSuccess();
 }
@@ -56,7 +56,8 @@ TEST_P(TallWindow, UsesItWholeAndLeavesItScrollingWhole) {
   const int labelRow = std::min(window.rows, kLargestScreen) - 1;
   ASSERT_TRUE(s.WaitFor([&] { return s.Row(labelRow).starts_with("1"); })) << s.Dump();
   // Its ten fields share the screen's width: the last starts nine tenths in.
-  const auto lastField = static_cast<std::size_t>(std::min(window.columns, kLargestScreen) / 10 * 9);
+  const auto lastField =
+      static_cast<std::size_t>(std::min(window.columns, kLargestScreen) / 10 * 9);
   EXPECT_EQ(s.RawRow(labelRow).substr(lastField, 2), "10") << s.Row(labelRow).size();
   for (int row = labelRow + 1; row < window.rows; ++row) {
     ASSERT_EQ(s.Row(row), "") << "row " << row << ", past the largest screen, stays blank";

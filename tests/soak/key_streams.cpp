@@ -227,7 +227,8 @@ std::string KeyStreams::EscapeSpelling() {
   for (;;) {
     const std::string& spelling = spellings[Below(spellings.size())];
     // A sequence, not Alt with a character: ESC and at least two more bytes.
-    if (spelling.size() >= 3 && spelling[0] == '\x1b' && (spelling[1] == '[' || spelling[1] == 'O')) {
+    if (spelling.size() >= 3 && spelling[0] == '\x1b' &&
+        (spelling[1] == '[' || spelling[1] == 'O')) {
       return spelling;
     }
   }
@@ -235,9 +236,11 @@ std::string KeyStreams::EscapeSpelling() {
 
 std::string KeyStreams::LongReply(std::size_t length, bool open) {
   static constexpr std::array<std::string_view, 4> kIntroducers = {"\x1b]52;c;", "\x1bP1$r",
-                                                                   "\x1b_", "\xc2\x9d" "52;c;"};
-  static constexpr std::array<std::string_view, 5> kEnds = {"\x07", "\x1b\\", "\xc2\x9c",
-                                                            "\x18", "\x1a"};
+                                                                   "\x1b_",
+                                                                   "\xc2\x9d"
+                                                                   "52;c;"};
+  static constexpr std::array<std::string_view, 5> kEnds = {"\x07", "\x1b\\", "\xc2\x9c", "\x18",
+                                                            "\x1a"};
   static constexpr std::string_view kBase64 =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
   std::string reply(kIntroducers[Below(kIntroducers.size())]);
