@@ -344,10 +344,13 @@ void PtySession::ReadLoop() {
     }
     if (fds[1].revents != 0) return;
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    // Set before the read takes the bytes off the terminal, cleared once
+    // they are drawn (see AllOutputDrawn).
+    feeding_.store(true);
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      Feed(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+    if (n > 0) Feed(buffer, static_cast<std::size_t>(n));
+    feeding_.store(false);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) {
       // EIO: no slave is open any more. Cannot happen while we hold one, but
       // do not spin if it does.
       return;
@@ -411,9 +414,8 @@ void PtySession::Type(std::string_view keys, Millis gap) {
     // A lone Esc is told from the start of a sequence only by the pause
     // after it: the next key waits until the program has taken it as one,
     // however long its wait (ESCDELAY) and however busy the machine.
-    const std::uint64_t before = ProgramBytesRead();
     Write(key);
-    if (!WaitKeyDecided(before + 1)) WaitQuiet(std::max(gap, Millis(1000)), Millis(3000));
+    if (!WaitKeyDecided()) WaitQuiet(std::max(gap, Millis(1000)), Millis(3000));
     WaitQuiet(gap, Millis(2000));
   }
 }
@@ -431,54 +433,55 @@ std::string ProcFile(pid_t pid, const char* name) {
   return text;
 }
 
-// Whether /proc/PID/syscall shows a wait for input with no deadline: poll
-// with a timeout of -1, ppoll or pselect without a timeout.
-bool WaitingWithoutDeadline(const std::string& syscall) {
+// What /proc/PID/syscall says the program is doing: waiting for input with
+// no deadline (poll with a timeout of -1, ppoll without one), waiting with a
+// deadline, or anything else.
+enum class Waiting { WithoutDeadline, WithDeadline, No };
+
+Waiting WaitingIn(const std::string& syscall) {
   std::istringstream fields(syscall);
   long number = -1;
-  std::string arg[4];
-  if (!(fields >> number >> arg[0] >> arg[1] >> arg[2] >> arg[3])) return false;
-  const auto value = [](const std::string& text) { return std::stoull(text, nullptr, 16); };
+  std::string fds, count, timeout;
+  if (!(fields >> number >> fds >> count >> timeout)) return Waiting::No;
   try {
-    switch (number) {
-      case 7:  // poll(fds, nfds, timeout)
-        return (value(arg[2]) & 0xFFFFFFFFull) == 0xFFFFFFFFull;
-      case 271:  // ppoll(fds, nfds, timeout, mask)
-        return value(arg[2]) == 0;
-      case 270:  // pselect6(n, in, out, except, timeout, mask)
-        return fields >> arg[0] && value(arg[0]) == 0;
-      default:
-        return false;
+    const unsigned long long value = std::stoull(timeout, nullptr, 16);
+    if (number == 7) {  // poll(fds, nfds, timeout)
+      return (value & 0xFFFFFFFFull) == 0xFFFFFFFFull ? Waiting::WithoutDeadline
+                                                        : Waiting::WithDeadline;
+    }
+    if (number == 271) {  // ppoll(fds, nfds, timeout, mask)
+      return value == 0 ? Waiting::WithoutDeadline : Waiting::WithDeadline;
     }
   } catch (const std::exception&) {
-    return false;
   }
+  return Waiting::No;
 }
 
 }  // namespace
 
-std::uint64_t PtySession::ProgramIo(const std::string& field) const {
-  std::istringstream io(ProcFile(pid_, "io"));
-  std::string name;
-  std::uint64_t value = 0;
-  while (io >> name >> value) {
-    if (name == field) return value;
-  }
-  return 0;
+bool PtySession::AllOutputDrawn() const {
+  // The terminal holds nothing unread first, then no read is being drawn:
+  // a read that took the last bytes set feeding_ before it took them.
+  int unread = 0;
+  if (::ioctl(master_, FIONREAD, &unread) != 0 || unread != 0) return false;
+  return !feeding_.load();
 }
 
-std::uint64_t PtySession::ProgramBytesRead() const { return ProgramIo("rchar:"); }
-
-bool PtySession::WaitKeyDecided(std::uint64_t bytesRead, Millis deadline) {
+bool PtySession::WaitKeyDecided(Millis deadline) {
   const auto until = Clock::now() + deadline;
+  bool waitedForTheRest = false;
   while (Clock::now() < until) {
     if (Ended()) return false;
-    // What it wrote on the way has reached the screen too.
-    if (ProgramBytesRead() >= bytesRead && WaitingWithoutDeadline(ProcFile(pid_, "syscall")) &&
-        BytesReceived() >= ProgramIo("wchar:")) {
+    const Waiting waiting = WaitingIn(ProcFile(pid_, "syscall"));
+    waitedForTheRest = waitedForTheRest || waiting == Waiting::WithDeadline;
+    // Then it decided, nothing typed is left unread, and what it wrote on
+    // the way (all of it, by the time it waits) has been drawn.
+    int unread = 0;
+    if (waitedForTheRest && waiting == Waiting::WithoutDeadline &&
+        ::ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0 && AllOutputDrawn()) {
       return true;
     }
-    std::this_thread::sleep_for(Millis(2));
+    std::this_thread::sleep_for(Millis(1));
   }
   return false;
 }

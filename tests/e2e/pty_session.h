@@ -14,6 +14,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -129,17 +130,14 @@ class PtySession {
   // only that pause tells it from the start of a sequence.
   void Type(std::string_view keys, Millis gap = Millis(25));
 
-  // How many bytes the program has read so far, of files and terminal alike
-  // (/proc's rchar); 0 when that cannot be read.
-  std::uint64_t ProgramBytesRead() const;
-  // A field of /proc's io file ("wchar:"), 0 when it cannot be read.
-  std::uint64_t ProgramIo(const std::string& field) const;
-  // Waits until the program has read at least `bytesRead` bytes and sleeps
-  // waiting for input with no deadline, and all it wrote has been received:
-  // it has decided what the bytes it holds mean, a lone Esc included, and
-  // drawn what they did. False at the deadline, or where /proc does not tell
-  // (nor for a program that writes anywhere else but the terminal).
-  bool WaitKeyDecided(std::uint64_t bytesRead, Millis deadline = Millis(3000));
+  // Whether everything the program has written so far has been drawn.
+  bool AllOutputDrawn() const;
+  // For bytes just written that begin a sequence (a lone Esc, ESC [, a
+  // control string): waits until the program has waited for the rest with a
+  // deadline and then decided what they mean (it waits for input with no
+  // deadline again, nothing typed is unread) and all it wrote has been drawn.
+  // False at the deadline, or where /proc does not tell.
+  bool WaitKeyDecided(Millis deadline = Millis(3000));
 
   // Output from another program on the same terminal (a shell while the
   // program is stopped), drawn like the program's own.
@@ -236,6 +234,8 @@ class PtySession {
   SessionOptions options_;
   pid_t pid_ = -1;
   int master_ = -1;
+  // The reader is taking bytes off the terminal and drawing them.
+  std::atomic<bool> feeding_{false};
   int slave_ = -1;
   int stdinWriter_ = -1;
   int stopPipe_[2] = {-1, -1};

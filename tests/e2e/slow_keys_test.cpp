@@ -64,12 +64,11 @@ TEST_P(SlowKeys, AnswerIsWhatTheKeysMeant) {
   const std::string question = Question(kBillQuestion, "4.55");
   s.Type("4.5");
   ASSERT_TRUE(s.WaitForRowText(13, question + "4.5")) << s.Dump();
-  const std::uint64_t read = s.ProgramBytesRead();
   s.Write(key.first);
   if (key.pause) {
     std::this_thread::sleep_for(*key.pause);
   } else {
-    ASSERT_TRUE(s.WaitKeyDecided(read + key.first.size())) << s.Dump();
+    ASSERT_TRUE(s.WaitKeyDecided()) << s.Dump();
   }
   s.Write(key.rest);
   s.Type("x");

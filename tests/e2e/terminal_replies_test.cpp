@@ -77,9 +77,8 @@ TEST(TerminalReplyCut, ALoneC1CsiEntersNothing) {
     ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == Trimmed(question); })) << s.Dump();
     const int row = s.Cursor().row;
     s.Type("4");
-    const std::uint64_t read = s.ProgramBytesRead();
     s.Write("\xc2\x9b");
-    ASSERT_TRUE(s.WaitKeyDecided(read + 2)) << "the program waits on for the rest";
+    ASSERT_TRUE(s.WaitKeyDecided()) << "the program waits on for the rest";
     s.Type("2<enter>");
     ASSERT_TRUE(s.WaitFor([&] {
       return s.Row(row + 1) == Trimmed(Question(kBondQuestion, "4.95"));
@@ -165,10 +164,9 @@ TEST(LongTerminalReplyCut, CtrlCAndThePauseStillEndIt) {
     auto session = StartMorvel();
     PtySession& s = *session;
     ASSERT_TRUE(AwaitFirstQuestion(s));
-    const std::uint64_t read = s.ProgramBytesRead();
     const std::string reply = "\x1b]52;c;" + Base64Like(4000);
     s.Write(reply);
-    ASSERT_TRUE(s.WaitKeyDecided(read + reply.size())) << s.Dump();
+    ASSERT_TRUE(s.WaitKeyDecided()) << s.Dump();
     s.Type("42<enter>");
     ASSERT_TRUE(AwaitPrompt(s, 14, Question(kBondQuestion, "4.95")));
     EXPECT_EQ(s.Row(13), FirstQuestion() + "42");
