@@ -415,7 +415,7 @@ void PtySession::Type(std::string_view keys, Millis gap) {
     // after it: the next key waits until the program has taken it as one,
     // however long its wait (ESCDELAY) and however busy the machine.
     Write(key);
-    if (!WaitKeyDecided()) WaitQuiet(std::max(gap, Millis(1000)), Millis(3000));
+    if (!WaitKeyDecided()) QuietSince(Clock::now(), std::max(gap, Millis(1000)), Millis(3000));
     WaitQuiet(gap, Millis(2000));
   }
 }
@@ -478,12 +478,25 @@ bool PtySession::WaitKeyDecided(Millis deadline) {
     // the way (all of it, by the time it waits) has been drawn.
     int unread = 0;
     if (waitedForTheRest && waiting == Waiting::WithoutDeadline &&
-        ::ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0 && AllOutputDrawn()) {
-      return true;
+        ::ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0) {
+      // Its last bytes may still be on their way through the terminal: they
+      // have come once nothing more arrives for a while after it decided.
+      return QuietSince(Clock::now(), Millis(100), until - Clock::now()) && AllOutputDrawn();
     }
     std::this_thread::sleep_for(Millis(1));
   }
   return false;
+}
+
+bool PtySession::QuietSince(Clock::time_point from, Millis quiet, Clock::duration deadline) {
+  const auto until = Clock::now() + deadline;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - std::max(lastByte_, from) >= quiet) return true;
+    if (now >= until) return false;
+    changed_.wait_for(lock, Millis(5));
+  }
 }
 
 void PtySession::WriteStdin(std::string_view bytes) {

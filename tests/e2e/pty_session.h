@@ -229,6 +229,9 @@ class PtySession {
   void ReadLoop();
   void Feed(const char* bytes, std::size_t length);
   bool Reap(bool block);
+  // Until no byte has arrived for `quiet` counted from `from` on.
+  bool QuietSince(std::chrono::steady_clock::time_point from, Millis quiet,
+                  std::chrono::steady_clock::duration deadline);
   std::string RowLocked(int row) const;
 
   SessionOptions options_;
