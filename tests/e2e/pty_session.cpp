@@ -447,7 +447,7 @@ Waiting WaitingIn(const std::string& syscall) {
     const unsigned long long value = std::stoull(timeout, nullptr, 16);
     if (number == 7) {  // poll(fds, nfds, timeout)
       return (value & 0xFFFFFFFFull) == 0xFFFFFFFFull ? Waiting::WithoutDeadline
-                                                        : Waiting::WithDeadline;
+                                                      : Waiting::WithDeadline;
     }
     if (number == 271) {  // ppoll(fds, nfds, timeout, mask)
       return value == 0 ? Waiting::WithoutDeadline : Waiting::WithDeadline;
