@@ -206,7 +206,7 @@ void IdleRow(const std::string& morvel, Report& report) {
 int Usage() {
   std::cerr << "usage: morvel_bench <morvel binary> [--bare <binary>] [--libedit <binary>]"
                " [--readline <binary>] [--peer NAME=BINARY]... [--history-peer NAME=BINARY]..."
-               " [--runs N] [--start-only | --history-only]\n";
+               " [--runs N] [--start-only | --history-only] [--size ROWSxCOLUMNS]\n";
   return 2;
 }
 
@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
   int runs = 60;
   bool startOnly = false;
   bool historyOnly = false;
+  morvel::e2e::CursorPos size{25, 80};
   std::vector<Rival> peers;
   std::vector<std::pair<std::string, std::string>> historyPeers;
   for (std::size_t i = 1; i < args.size(); ++i) {
@@ -251,6 +252,13 @@ int main(int argc, char** argv) {
       startOnly = true;
     } else if (args[i] == "--history-only") {
       historyOnly = true;
+    } else if (args[i] == "--size" && i + 1 < args.size()) {
+      // The keystroke scenarios' window, ROWSxCOLUMNS.
+      const std::string text = args[++i];
+      const std::size_t x = text.find('x');
+      if (x == std::string::npos) return Usage();
+      size = {std::atoi(text.substr(0, x).c_str()), std::atoi(text.substr(x + 1).c_str())};
+      if (size.row < 2 || size.col < 2) return Usage();
     } else {
       return Usage();
     }
@@ -282,7 +290,12 @@ int main(int argc, char** argv) {
   if (!historyOnly) StartupRows(morvelPath, rivals, runs, report);
   if (!startOnly && !historyOnly) {
     IdleRow(morvelPath, report);
-    morvel::bench::RunScenarios(morvelPath, report);
+    if (size != morvel::e2e::CursorPos{25, 80}) {
+      std::cout << "morvel_bench: the keystroke scenarios at " << size.col << " x " << size.row
+                << "\n"
+                << std::flush;
+    }
+    morvel::bench::RunScenarios(morvelPath, report, size);
   }
   if (!startOnly) morvel::bench::HistoryThroughput(historyPath, historyPeers, report);
 

@@ -1,5 +1,6 @@
 #include "bench/scenarios.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -29,6 +30,10 @@ std::string SampleText(std::size_t length, std::string_view alphabet = "abcdefgh
 
 constexpr std::string_view kCapitals = "ABCDEFGHIJKLMNOPQRSTU";
 
+// The window the scenarios run in: 80 x 25, or the size given to
+// RunScenarios, to see what a key costs in a large window.
+e2e::CursorPos windowSize{25, 80};
+
 // One scenario's session: the program at its first answer line, keys sent
 // one at a time, the screen checked at the end so that a figure is never
 // taken from keys that did something else.
@@ -37,7 +42,8 @@ class Run {
   Run(const std::string& program, std::string scenario, Report& report)
       : scenario_(std::move(scenario)), report_(report) {
     try {
-      session_ = std::make_unique<e2e::PtySession>(BenchOptions(program));
+      session_ =
+          std::make_unique<e2e::PtySession>(BenchOptions(program, windowSize.row, windowSize.col));
       if (!WaitFirstAnswerLine(*session_, std::chrono::steady_clock::now())) {
         Fail("the first answer line did not come:\n" + session_->Dump());
         return;
@@ -138,6 +144,24 @@ class Run {
     TableRow row = KeyCostRow(scenario_, figure, summary, target);
     if (row.verdict == Verdict::Fail) Explain(figure, summary.costliestSeen);
     report_.rows.push_back(std::move(row));
+    // What the same keys cost the program on the CPU, which grows with the
+    // window where the bytes do not.
+    std::vector<double> cpu;
+    double most = 0;
+    for (const KeyCost& cost : costs) {
+      cpu.push_back(static_cast<double>(cost.cpuNanoseconds) / 1000.0);
+      most = std::max(most, cpu.back());
+    }
+    if (const std::optional<double> median = Median(cpu)) {
+      TableRow time;
+      time.scenario = scenario_;
+      time.figure = figure.starts_with("bytes per ") ? "CPU per " + figure.substr(10)
+                                                     : figure + ", CPU per key";
+      time.measured = std::to_string(static_cast<long>(*median)) + " us median, " +
+                      std::to_string(static_cast<long>(most)) + " us most";
+      time.verdict = Verdict::Info;
+      report_.rows.push_back(std::move(time));
+    }
   }
 
   // Says what a key that missed its target drew.
@@ -389,14 +413,16 @@ void Resizes(const std::string& program, Report& report) {
   run.CheckLine(text, text.size());
 }
 
-void RunScenarios(const std::string& program, Report& report) {
+void RunScenarios(const std::string& program, Report& report, e2e::CursorPos size) {
+  windowSize = size;
   TypingAtTheEnd(program, report);
   WrappingAndBackspace(program, report);
   Paste(program, report);
   InsertAtTheStart(program, report);
   DeleteInTheMiddle(program, report);
   MovesOnAWrappedLine(program, report);
-  Resizes(program, report);
+  // The resizes are to and from 80 x 25.
+  if (size == e2e::CursorPos{25, 80}) Resizes(program, report);
 }
 
 }  // namespace morvel::bench

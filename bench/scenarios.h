@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/results_table.h"
+#include "pty_session.h"
 
 namespace morvel::bench {
 
@@ -24,7 +25,8 @@ void DeleteInTheMiddle(const std::string& program, Report& report);
 void MovesOnAWrappedLine(const std::string& program, Report& report);
 void Resizes(const std::string& program, Report& report);
 
-// Every scenario, in order.
-void RunScenarios(const std::string& program, Report& report);
+// Every scenario, in order, in a window of `size` (rows, columns); the
+// resizes only from 80 x 25.
+void RunScenarios(const std::string& program, Report& report, e2e::CursorPos size = {25, 80});
 
 }  // namespace morvel::bench

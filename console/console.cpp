@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/display/display.h"
+#include "console/keyboard/escape_wait.h"
 #include "console/keyboard/key_decoder.h"
 #include "console/screen/capabilities.h"
 
@@ -52,7 +53,7 @@ struct Console::Impl {
   Device& device;
   const TerminalCapabilities caps;
   const std::unique_ptr<Display> display;
-  KeyDecoder decoder;
+  KeyDecoder decoder{EscapeWaitFromEnvironment()};
   Clock::time_point lastBytes{};
   int bells = 0;
   bool restored = false;
@@ -174,7 +175,8 @@ struct Console::Impl {
   std::optional<milliseconds> EscapeWait() const {
     if (!decoder.HoldsPartial()) return std::nullopt;
     const milliseconds waited = Since(lastBytes);
-    return waited >= kEscapeTimeout ? kNoWait : kEscapeTimeout - waited;
+    const milliseconds wait = decoder.escapeWait();
+    return waited >= wait ? kNoWait : wait - waited;
   }
 
   void Feed(const std::string& bytes) {
@@ -196,7 +198,7 @@ struct Console::Impl {
           Feed(event.bytes);
           break;
         case InputEvent::Kind::Timeout:
-          if (decoder.HoldsPartial()) decoder.Idle(kEscapeTimeout);
+          if (decoder.HoldsPartial()) decoder.Idle(decoder.escapeWait());
           break;
         case InputEvent::Kind::Break:
           throw Break{};
@@ -229,7 +231,7 @@ struct Console::Impl {
           continue;
         case InputEvent::Kind::Timeout:
           if (!decoder.HoldsPartial()) return std::nullopt;
-          decoder.Idle(kEscapeTimeout);
+          decoder.Idle(decoder.escapeWait());
           return decoder.Take();
         case InputEvent::Kind::Break:
           throw Break{};
@@ -261,7 +263,7 @@ struct Console::Impl {
       if (event.kind == InputEvent::Kind::Bytes) {
         // The rest of a key's sequence comes with it or right behind it.
         decoder.Feed(event.bytes);
-        if (decoder.HoldsPartial() && !decoder.Take()) NextEvent(kEscapeTimeout);
+        if (decoder.HoldsPartial() && !decoder.Take()) NextEvent(decoder.escapeWait());
       }
       break;
     }

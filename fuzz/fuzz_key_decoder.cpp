@@ -1,7 +1,7 @@
 // Feeds the key decoder arbitrary keyboard input in arbitrary reads with
 // arbitrary pauses between them. Checked: no crash or sanitizer report; the
 // decoder holds fewer than kMaxSequenceLength bytes after each read and
-// nothing after a pause of kEscapeTimeout; it never makes more keys than it
+// nothing after a pause of the escape wait; it never makes more keys than it
 // was given bytes; and when no pause reached the timeout, the reads decode
 // exactly as the same bytes read at once.
 //
@@ -10,10 +10,11 @@
 // three bits pick the pause after the read. The control byte 0xFF instead
 // clears the decoder, as discarding typed-ahead keys does. The control byte
 // 0xFE instead reads a control string as a terminal sends it: the next byte
-// picks its introducer and terminator, the one after that its length (up to
-// kMaxStringLength), and the bytes after those, less any that would end it
-// early, are its text; it must give no key at all.
+// picks its introducer and terminator, the next two its length (up to 65535,
+// since a string of any length is dropped whole), and the bytes after those, less any that would
+// end it early, are its text; it must give no key at all.
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
@@ -31,9 +32,11 @@ using morvel::console::Key;
 using morvel::console::KeyDecoder;
 using std::chrono::milliseconds;
 
+// Around the escape wait the decoder is built with.
+constexpr milliseconds kWait{50};
 constexpr std::array<milliseconds, 8> kPauses = {
-    milliseconds(0),  milliseconds(1),  milliseconds(20),  milliseconds(49),
-    milliseconds(50), milliseconds(51), milliseconds(200), milliseconds(0)};
+    milliseconds(0), milliseconds(1),         milliseconds(20),  kWait - milliseconds(1),
+    kWait,           kWait + milliseconds(1), milliseconds(200), milliseconds(0)};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -57,17 +60,18 @@ TerminalString MakeTerminalString(std::string_view input) {
     return out;
   }
   const auto kind = static_cast<std::uint8_t>(input[0]);
-  const std::size_t wanted = static_cast<std::uint8_t>(input[1]);
-  const std::string_view text = input.substr(2, wanted);
-  out.consumed = 2 + text.size();
+  const std::size_t wanted =
+      static_cast<std::uint8_t>(input[1]) |
+      (input.size() > 2 ? static_cast<std::size_t>(static_cast<std::uint8_t>(input[2])) << 8 : 0);
+  const std::size_t header = std::min<std::size_t>(input.size(), 3);
+  const std::string_view text = input.substr(header, wanted);
+  out.consumed = header + text.size();
   out.bytes = kIntroducers[kind % kIntroducers.size()];
-  std::size_t kept = 0;
   for (char c : text) {
     const auto b = static_cast<std::uint8_t>(c);
     // What would end the string before its terminator: BEL, Ctrl+C, CAN,
     // SUB, ESC, and the lead byte of C1 ST.
     if (b == 0x07 || b == 0x03 || b == 0x18 || b == 0x1A || b == 0x1B || b == 0xC2) continue;
-    if (++kept >= morvel::console::kMaxStringLength) break;
     out.bytes += c;
   }
   out.bytes += kTerminators[(kind / kIntroducers.size()) % kTerminators.size()];
@@ -90,7 +94,7 @@ void TakeInto(KeyDecoder& decoder, std::vector<Key>& keys) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  KeyDecoder decoder;
+  KeyDecoder decoder(kWait);
   std::vector<Key> keys;
   std::string fed;  // every byte read, for the one-read comparison
   std::size_t bytesSinceClear = 0;
@@ -138,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const milliseconds pause = kPauses[control >> 5];
     decoder.Idle(pause);
-    if (pause >= morvel::console::kEscapeTimeout) {
+    if (pause >= decoder.escapeWait()) {
       Check(!decoder.HoldsPartial());
       Check(decoder.HeldBytes() == 0);
       timedOutOrCleared = true;
@@ -148,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     keysSinceClear += keys.size() - before;
     Check(keysSinceClear <= bytesSinceClear);
   }
-  decoder.Idle(morvel::console::kEscapeTimeout);
+  decoder.Idle(decoder.escapeWait());
   Check(!decoder.HoldsPartial());
   const std::size_t before = keys.size();
   TakeInto(decoder, keys);
@@ -156,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(keysSinceClear <= bytesSinceClear);
 
   if (!timedOutOrCleared) {
-    KeyDecoder whole;
+    KeyDecoder whole(kWait);
     whole.Feed(fed);
-    whole.Idle(morvel::console::kEscapeTimeout);
+    whole.Idle(whole.escapeWait());
     std::vector<Key> wholeKeys;
     TakeInto(whole, wholeKeys);
     Check(wholeKeys == keys);

@@ -5,7 +5,8 @@
 namespace morvel::console {
 
 FullScreenDisplay::FullScreenDisplay(Device& device, const TerminalCapabilities& caps)
-    : Display(device, caps), renderer_(screen_.rows(), screen_.columns(), caps) {}
+    : Display(device, caps),
+      renderer_(screen_.rows(), screen_.columns(), caps, device.Size().rows) {}
 
 void FullScreenDisplay::Clear() { screen_.Clear(); }
 
@@ -42,7 +43,7 @@ void FullScreenDisplay::Flush(int bells) {
 
 void FullScreenDisplay::Repaint(bool /*afterStop*/) {
   screen_.Resize(device_.Size());
-  renderer_.Reset(screen_.rows(), screen_.columns());
+  renderer_.Reset(screen_.rows(), screen_.columns(), device_.Size().rows);
   Flush(0);
 }
 

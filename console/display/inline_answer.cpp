@@ -46,11 +46,11 @@ void InlineAnswer::Redraw(int columns, bool afterStop) {
   renderer_.Show(line_, cursor_, shape_, pending_);
 }
 
-void InlineAnswer::Flush(Device& device, int bells) {
+void InlineAnswer::Flush(Device& device, int bells, bool withinRow) {
   for (; bells > 0; --bells) pending_ += caps_.bell;
   if (pending_.empty()) return;
   // The undo is known before the bytes go (see FullScreenDisplay::Flush).
-  device.SetRestoreSequence(renderer_.RestoreSequence());
+  device.SetRestoreSequence(renderer_.RestoreSequence(withinRow));
   device.WriteDisplay(pending_);
   pending_.clear();
 }

@@ -34,11 +34,20 @@ class InlineAnswer {
   // or (`afterStop`) on coming back from a stop.
   void Redraw(int columns, bool afterStop);
 
-  // Other bytes for the terminal, in order with the line's.
-  void Queue(std::string_view bytes) { pending_ += bytes; }
-  // Writes what is queued, then `bells` rings, to `device`'s display.
-  void Flush(Device& device, int bells);
-  std::string RestoreSequence() const { return renderer_.RestoreSequence(); }
+  // Other bytes for the terminal, in order with the line's; text written
+  // while a line is edited follows it where the cursor stands (the break
+  // report), and the line is no longer drawn.
+  void Queue(std::string_view bytes) {
+    answering_ = false;
+    renderer_.Interrupt();
+    pending_ += bytes;
+  }
+  // Writes what is queued, then `bells` rings, to `device`'s display;
+  // `withinRow` as for RestoreSequence.
+  void Flush(Device& device, int bells, bool withinRow);
+  // See InlineRenderer::RestoreSequence: `withinRow` when text other than the
+  // line stands left of the cursor on its row.
+  std::string RestoreSequence(bool withinRow) const { return renderer_.RestoreSequence(withinRow); }
 
  private:
   void Started();

@@ -31,6 +31,6 @@ void LineDisplay::Repaint(bool afterStop) {
   RedrawAnswerLine(afterStop);
 }
 
-void LineDisplay::Restore() { device_.WriteDisplay(answer_.RestoreSequence()); }
+void LineDisplay::Restore() { device_.WriteDisplay(answer_.RestoreSequence(WithinRow())); }
 
 }  // namespace morvel::console

@@ -22,6 +22,8 @@ class LineDisplay final : public WithInlineAnswer<StreamDisplay> {
 
  private:
   void Emit(std::string_view bytes) override { answer_.Queue(bytes); }
+  // Whether the dialogue's text left the cursor within a row.
+  bool WithinRow() const override { return screen_.cursorColumn() != 0; }
 };
 
 }  // namespace morvel::console

@@ -33,8 +33,8 @@ void RedirectedWithAnswerLine::Repaint(bool afterStop) {
 
 void RedirectedWithAnswerLine::Restore() {
   answer_.LeaveBelow();
-  answer_.Flush(device_, 0);
-  device_.WriteDisplay(answer_.RestoreSequence());
+  answer_.Flush(device_, 0, false);
+  device_.WriteDisplay(answer_.RestoreSequence(false));
 }
 
 }  // namespace morvel::console

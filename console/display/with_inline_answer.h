@@ -18,11 +18,15 @@ class WithInlineAnswer : public Stream {
   void ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) override {
     answer_.Show(line, cursor, shape);
   }
-  void Flush(int bells) override { answer_.Flush(this->device_, bells); }
+  void Flush(int bells) override { answer_.Flush(this->device_, bells, WithinRow()); }
 
  protected:
   WithInlineAnswer(Device& device, const TerminalCapabilities& caps)
       : Stream(device, caps), answer_(this->screen_.columns(), caps) {}
+
+  // Whether the cursor stands within a row when no answer line is being
+  // edited: where the dialogue's text goes to this terminal too, it may.
+  virtual bool WithinRow() const { return false; }
 
   // The line being edited, if any, drawn again at the terminal's width now,
   // and sent: after a resize, or (`afterStop`) on coming back from a stop.

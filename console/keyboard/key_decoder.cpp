@@ -7,7 +7,7 @@
 //     0x7F, 0x08               Backspace (character 8)
 //     0x00..0x1F               the character with that code (13 Enter, 9 Tab, 3 Ctrl+C)
 //     0x20..0x7E               the character
-//     ESC                      Esc, once kEscapeTimeout has passed with nothing after it,
+//     ESC                      Esc, once the escape wait has passed with nothing after it,
 //                              or at once when another ESC follows that begins no sequence
 //   Alt (ESC before a character, as xterm's metaSendsEscape, VTE, the Linux console send)
 //     ESC c                    Alt+c, for any byte but ESC, [, O, the string introducers
@@ -16,7 +16,8 @@
 //                              0x03 is Esc, then Ctrl+C: the break that Ctrl+C is must not
 //                              be lost because it was typed right after an Esc; ESC before
 //                              a C1 control is Esc, then the control
-//     ESC [ / ESC O            Alt+[ and Alt+O when nothing follows them within the timeout;
+//     ESC [ / ESC O            Alt+[ and Alt+O when nothing follows them within the escape
+//                              wait (and what comes late is dropped: see the late rest);
 //     ESC ] P _ ^ X            the same for Alt with a string introducer (see below)
 //     ESC CSI..., ESC SS3...   rxvt's Alt with any key below: the key with Alt added
 //   CSI sequences (xterm and its kin: VTE, kitty, foot; tmux; screen; Linux console; rxvt)
@@ -51,16 +52,16 @@
 // none of it is typed into an answer or rings the bell.
 //   Control strings: OSC (ESC ]), DCS (ESC P), APC (ESC _), PM (ESC ^), SOS (ESC X), or
 //     their C1 forms in UTF-8 (U+009D, U+0090, U+009F, U+009E, U+0098), up to and with
-//     their terminator: BEL, ST as ESC \, or ST in UTF-8 (U+009C). A string also ends,
-//     dropped all the same,
+//     their terminator: BEL, ST as ESC \, or ST in UTF-8 (U+009C), however long (a
+//     clipboard reply runs to kilobytes), and nothing of it is kept on the way. A string
+//     also ends, dropped all the same,
 //       - at an ESC followed by anything but \: the ESC begins a new sequence;
 //       - at CAN or SUB (0x18, 0x1A), which a terminal takes as cancelling it and which
 //         are dropped with it;
 //       - at Ctrl+C (0x03), which is then decoded as the key: a break is never swallowed;
-//       - after kMaxStringLength bytes without a terminator: what follows is keys again;
-//       - when the keyboard has been idle for kEscapeTimeout inside it (a terminal sends
+//       - when the keyboard has been idle for the escape wait inside it (a terminal sends
 //         its string in one go): a first byte of a terminator held then goes with it.
-//     An introducer with nothing after it when the keyboard goes idle for kEscapeTimeout
+//     An introducer with nothing after it when the keyboard goes idle for the escape wait
 //     is the key it always was: ESC ] Alt+], ESC P Alt+P, ESC _ Alt+_, ESC ^ Alt+^, ESC X
 //     Alt+X (typed with more keys right behind it, within the timeout, it opens a string
 //     as a terminal's would); the C1 form alone gives nothing.
@@ -98,11 +99,15 @@
 //     anything else is Alt+O, and that byte is decoded afresh.
 //   - A sequence still without its final byte after kMaxSequenceLength bytes: one Unknown;
 //     the rest of it, up to and including its final byte, is dropped rather than typed,
-//     until a byte outside the grammar comes or the keyboard has been idle for
-//     kEscapeTimeout.
-//   - A sequence still incomplete when the keyboard has been idle for kEscapeTimeout: one
+//     until a byte outside the grammar comes or the keyboard has been idle for the escape
+//     wait.
+//   - A sequence still incomplete when the keyboard has been idle for the escape wait: one
 //     Unknown (ESC [ and ESC O alone are Alt+[ and Alt+O, as said; a C1 CSI or SS3 alone
-//     gives nothing).
+//     gives nothing). Its rest is late, not gone (a link split the key's bytes), so the
+//     late rest is dropped whenever it comes, never typed: the bytes of the sequence's
+//     grammar (a CSI's parameter and intermediate bytes, an SS3's digits, ';' and ':')
+//     and the final byte that ends it. Any other byte ends the late rest and is decoded
+//     afresh; so does clearing the decoder.
 //   - Invalid UTF-8, one Unknown per bad sequence: a stray continuation byte or a byte
 //     that can never begin a character (0xF8..0xFF) is one; a lead byte with its
 //     continuation bytes that encodes an overlong form, a surrogate or a number above
@@ -158,10 +163,11 @@ bool StartsWithC1(std::string_view in) {
 struct Piece {
   bool complete = false;  // false: more bytes are needed to tell
   std::size_t length = 0;
-  std::optional<Key> key;          // none: the bytes are dropped
-  bool sequence = false;           // a CSI or SS3 sequence, to which rxvt's ESC prefix adds Alt
-  bool overlong = false;           // cut at kMaxSequenceLength: the rest is to be dropped
-  bool opensString = false;        // a control string begins after these bytes
+  std::optional<Key> key;    // none: the bytes are dropped
+  bool sequence = false;     // a CSI or SS3 sequence, to which rxvt's ESC prefix adds Alt
+  bool overlong = false;     // cut at kMaxSequenceLength: the rest is to be dropped
+  bool opensString = false;  // a control string begins after these bytes
+  KeyDecoder::LateRest late = KeyDecoder::LateRest::None;  // cut off by the escape wait
   std::optional<Key> stringAlone;  // what its introducer is when nothing follows
 };
 
@@ -181,6 +187,12 @@ Piece Sequence(std::size_t length, Key key) { return Complete(length, key, true)
 Piece Overlong(std::size_t length) { return Complete(length, keys::kUnknown, true, true); }
 // Something the terminal sent on its own.
 Piece Dropped(std::size_t length) { return Complete(length, std::nullopt, true); }
+// A sequence the escape wait cut off: what it is so far, its rest to be
+// dropped whenever it comes.
+Piece Late(Piece piece, KeyDecoder::LateRest rest) {
+  piece.late = rest;
+  return piece;
+}
 Piece StringIntroducer(std::size_t length, std::optional<Key> alone) {
   Piece piece = Complete(length, std::nullopt, false);
   piece.opensString = true;
@@ -235,12 +247,15 @@ Piece DecodeX10Mouse(std::string_view in, bool timedOut) {
 // ESC [ ... (or C1 CSI, two bytes as well); `cap` is the most bytes the
 // sequence may take, `alone` what the introducer is when nothing follows it.
 Piece DecodeCsi(std::string_view in, bool timedOut, std::size_t cap, std::optional<Key> alone) {
+  using Rest = KeyDecoder::LateRest;
   if (in.size() == 2) {
     if (!timedOut) return Incomplete();
-    return alone ? Done(2, *alone) : Dropped(2);
+    return Late(alone ? Done(2, *alone) : Dropped(2), Rest::Csi);
   }
   if (in[2] == '[') {  // the Linux console's function keys
-    if (in.size() == 3) return timedOut ? Sequence(3, keys::kUnknown) : Incomplete();
+    if (in.size() == 3) {
+      return timedOut ? Late(Sequence(3, keys::kUnknown), Rest::Csi) : Incomplete();
+    }
     const std::uint8_t b = Byte(in[3]);
     if (!IsFinalByte(b)) return Sequence(3, keys::kUnknown);
     return Sequence(4, keys::LinuxFunctionKey(in[3]));
@@ -249,7 +264,9 @@ Piece DecodeCsi(std::string_view in, bool timedOut, std::size_t cap, std::option
   bool intermediates = false;  // no key has any, nor parameters after them
   for (std::size_t i = 2;; ++i) {
     if (i >= cap) return Overlong(cap);
-    if (i >= in.size()) return timedOut ? Sequence(in.size(), keys::kUnknown) : Incomplete();
+    if (i >= in.size()) {
+      return timedOut ? Late(Sequence(in.size(), keys::kUnknown), Rest::Csi) : Incomplete();
+    }
     const std::uint8_t b = Byte(in[i]);
     if (IsParameterByte(b)) {
       continue;
@@ -274,8 +291,9 @@ Piece DecodeSs3(std::string_view in, bool timedOut, std::size_t cap, std::option
     if (i >= cap) return Overlong(cap);
     if (i >= in.size()) {
       if (!timedOut) return Incomplete();
-      if (i > 2) return Sequence(in.size(), keys::kUnknown);
-      return alone ? Done(2, *alone) : Dropped(2);
+      const auto rest = KeyDecoder::LateRest::Ss3;
+      if (i > 2) return Late(Sequence(in.size(), keys::kUnknown), rest);
+      return Late(alone ? Done(2, *alone) : Dropped(2), rest);
     }
     const std::uint8_t b = Byte(in[i]);
     if ((b >= '0' && b <= '9') || b == ';' || b == ':') continue;
@@ -308,7 +326,7 @@ Piece DecodeEscEsc(std::string_view in, bool timedOut) {
   } else if (key.ext != ExtendedKey::Unknown) {
     key.modifiers = static_cast<std::uint8_t>(key.modifiers | kAlt);
   }
-  return Complete(inner.length + 1, key, true, inner.overlong);
+  return Late(Complete(inner.length + 1, key, true, inner.overlong), inner.late);
 }
 
 Piece DecodeEscape(std::string_view in, bool timedOut) {
@@ -349,7 +367,7 @@ void KeyDecoder::Feed(std::string_view bytes) {
 }
 
 void KeyDecoder::Idle(std::chrono::milliseconds sinceLastByte) {
-  if (sinceLastByte >= kEscapeTimeout && HoldsPartial()) Decode(true);
+  if (sinceLastByte >= escapeWait_ && HoldsPartial()) Decode(true);
 }
 
 std::optional<Key> KeyDecoder::Take() {
@@ -367,13 +385,22 @@ void KeyDecoder::Clear() {
   pending_.clear();
   keys_.clear();
   discarding_ = false;
+  late_ = LateRest::None;
   EndString();
 }
 
 void KeyDecoder::EndString() {
   inString_ = false;
-  stringLength_ = 0;
   stringAlone_.reset();
+}
+
+std::size_t KeyDecoder::DropLateRest(std::string_view in, std::size_t at) {
+  const std::uint8_t b = Byte(in[at]);
+  const bool inGrammar = late_ == LateRest::Csi ? IsParameterByte(b) || IsIntermediateByte(b)
+                                                : (b >= '0' && b <= '9') || b == ';' || b == ':';
+  if (inGrammar) return at + 1;
+  late_ = LateRest::None;
+  return IsFinalByte(b) ? at + 1 : at;
 }
 
 std::size_t KeyDecoder::DropString(std::string_view in, std::size_t at) {
@@ -401,10 +428,6 @@ std::size_t KeyDecoder::DropString(std::string_view in, std::size_t at) {
     }
     ++at;
     stringAlone_.reset();
-    if (++stringLength_ >= kMaxStringLength) {
-      EndString();
-      return at;
-    }
   }
   return at;
 }
@@ -416,6 +439,10 @@ void KeyDecoder::Decode(bool timedOut) {
     if (inString_) {
       at = DropString(in, at);
       if (inString_) break;  // its end has not come yet
+      continue;
+    }
+    if (late_ != LateRest::None) {
+      at = DropLateRest(in, at);
       continue;
     }
     if (discarding_) {
@@ -433,9 +460,9 @@ void KeyDecoder::Decode(bool timedOut) {
     if (piece.key) keys_.push_back(*piece.key);
     at += piece.length;
     discarding_ = piece.overlong;
+    late_ = piece.late;
     if (piece.opensString) {
       inString_ = true;
-      stringLength_ = 0;
       stringAlone_ = piece.stringAlone;
     }
   }

@@ -49,6 +49,8 @@ void InlineRenderer::Start(std::string_view before, std::string& out) {
     before_.clear();
     anchor_ = 0;
   }
+  active_ = true;
+  line_.clear();
   row_ = 0;
   column_ = anchor_;
   pending_ = false;
@@ -81,6 +83,7 @@ void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape
   } else {
     ShowWindow(line, cursor, out);
   }
+  line_.assign(line);
   if (shape != shape_ || !shapeSent_) {
     shapeSent_ = true;
     shape_ = shape;
@@ -89,15 +92,9 @@ void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape
 }
 
 void InlineRenderer::End(std::string& out) {
-  // Below the line's last row, not the cursor's, so that no part of the
-  // answer stays where the next text goes.
-  if (rowsLayout_ && !shown_.empty()) {
-    const std::size_t last = shown_.size() - 1;
-    const int lastRow = static_cast<int>((static_cast<std::size_t>(anchor_) + last) /
-                                         static_cast<std::size_t>(columns_));
-    if (lastRow > row_) MoveToOffset(last, out);
-  }
-  out += newRow_;
+  out += Leaving();
+  active_ = false;
+  line_.clear();
   row_ = 0;
   column_ = 0;
   pending_ = false;
@@ -108,8 +105,39 @@ void InlineRenderer::End(std::string& out) {
   }
 }
 
-std::string InlineRenderer::RestoreSequence() const {
-  std::string out = caps_.plain;
+std::string InlineRenderer::Leaving() const {
+  std::string out;
+  if (rowsLayout_) {
+    // Below the line's last row, not the cursor's, so that no part of the
+    // answer stays where the next text goes.
+    int lastRow = 0;
+    if (!shown_.empty()) {
+      lastRow = static_cast<int>((static_cast<std::size_t>(anchor_) + shown_.size() - 1) /
+                                 static_cast<std::size_t>(columns_));
+    }
+    out += carriageReturn_;
+    out += Repeated(caps_.scrollForward, std::max(lastRow - row_, 0) + 1);
+    return out;
+  }
+  if (line_.size() > static_cast<std::size_t>(width_)) {
+    // The window showed a part: the whole line over its row, which it
+    // covers, the terminal wrapping it where it wraps.
+    out += carriageReturn_;
+    AppendGlyphs(out, before_);
+    AppendGlyphs(out, line_);
+  }
+  out += newRow_;
+  return out;
+}
+
+std::string InlineRenderer::RestoreSequence(bool withinRow) const {
+  std::string out;
+  if (active_) {
+    out += Leaving();
+  } else if (withinRow) {
+    out += newRow_;
+  }
+  out += caps_.plain;
   out += caps_.normalCursor;
   if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;
   return out;

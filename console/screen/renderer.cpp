@@ -1,6 +1,7 @@
 #include "console/screen/renderer.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "console/screen/glyphs.h"
@@ -51,7 +52,7 @@ CursorShapes::CursorShapes(const TerminalCapabilities& caps) {
   }
 }
 
-Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps)
+Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps, int windowRows)
     : caps_(caps),
       controls_(caps),
       shapes_(caps),
@@ -63,15 +64,19 @@ Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps)
     textStyle_ = caps.plain;
     labelStyle_ = caps.plain + caps.reverse;
   }
-  Reset(rows, columns);
+  Reset(rows, columns, windowRows);
 }
 
-void Renderer::Reset(int rows, int columns) {
+void Renderer::Reset(int rows, int columns, int windowRows) {
   rows_ = rows;
   columns_ = columns;
+  windowRows_ = std::max(rows, windowRows);
   regionRows_ =
       rows - 1 >= 2 && !caps_.scrollRegion.empty() && !caps_.scrollForward.empty() ? rows - 1 : 0;
   shown_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), kUnknown);
+  order_.resize(static_cast<std::size_t>(rows));
+  std::iota(order_.begin(), order_.end(), 0);
+  synced_.assign(static_cast<std::size_t>(rows), 0);
   scrolledIn_.assign(static_cast<std::size_t>(rows), false);
   started_ = positionKnown_ = styleKnown_ = false;
   pending_ = wrapNext_ = false;
@@ -269,7 +274,9 @@ void Renderer::TryShift(const Cell* want, int row) {
   }
 }
 
-void Renderer::SyncRow(const Cell* want, int row) {
+void Renderer::SyncRow(const Cell* want, std::uint64_t version, int row) {
+  if (Synced(row, version)) return;
+  synced_[static_cast<std::size_t>(row)] = version;
   if (scrolledIn_[static_cast<std::size_t>(row)]) EraseScrolledIn(want, row);
   if (RowsEqual(want, Shown(row), columns_)) return;
   // Not on the last row: outside the scroll region some terminals ignore
@@ -319,14 +326,16 @@ void Renderer::Scroll(int count) {
     MoveTo(bottom, 0, false);
   }
   out_ += Repeated(caps_.scrollForward, count);
-  const auto width = static_cast<std::ptrdiff_t>(columns_);
-  std::copy(shown_.begin() + count * width, shown_.begin() + regionRows_ * width, shown_.begin());
+  std::rotate(order_.begin(), order_.begin() + count, order_.begin() + regionRows_);
+  std::rotate(synced_.begin(), synced_.begin() + count, synced_.begin() + regionRows_);
   // Some terminals that erase in the current background fill a line that a
   // scroll brings in with their default one (kitty): such a line is erased
   // before its blanks are relied on.
   const bool eraseFirst = erased_ == Cell{} && caps_.colours && !caps_.clearToEndOfLine.empty();
-  std::fill(shown_.begin() + (regionRows_ - count) * width, shown_.begin() + regionRows_ * width,
-            eraseFirst ? kUnknown : erased_);
+  for (int r = regionRows_ - count; r < regionRows_; ++r) {
+    std::fill(Shown(r), Shown(r) + columns_, eraseFirst ? kUnknown : erased_);
+    synced_[static_cast<std::size_t>(r)] = 0;
+  }
   std::copy(scrolledIn_.begin() + count, scrolledIn_.begin() + regionRows_, scrolledIn_.begin());
   std::fill(scrolledIn_.begin() + regionRows_ - count, scrolledIn_.begin() + regionRows_,
             eraseFirst);
@@ -383,7 +392,9 @@ std::string Renderer::Update(const Screen& screen, int bells) {
       const Cell* want = screen.row(r);
       if (r < text - scroll || r >= text) {
         const int from = r < text ? r + scroll : r;
-        if (!RowsEqual(want, Shown(from), columns_)) ++changed;
+        if (!Synced(from, screen.rowVersion(r)) && !RowsEqual(want, Shown(from), columns_)) {
+          ++changed;
+        }
       } else if (!std::all_of(want, want + columns_,
                               [this](const Cell& c) { return c == erased_; })) {
         ++changed;
@@ -394,6 +405,7 @@ std::string Renderer::Update(const Screen& screen, int bells) {
 
   if (cleared) {
     std::fill(scrolledIn_.begin(), scrolledIn_.end(), false);
+    std::fill(synced_.begin(), synced_.end(), 0);
     SetStyle(CellStyle::Text);
     if (caps_.clearScreen.empty()) {
       std::fill(shown_.begin(), shown_.end(), kUnknown);
@@ -408,13 +420,15 @@ std::string Renderer::Update(const Screen& screen, int bells) {
   } else if (scroll > 0) {
     // Rows that stay on screen are brought up to date where they are now,
     // then the region scrolls.
-    for (int r = 0; r < text - scroll; ++r) SyncRow(screen.row(r), r + scroll);
+    for (int r = 0; r < text - scroll; ++r)
+      SyncRow(screen.row(r), screen.rowVersion(r), r + scroll);
     SetStyle(CellStyle::Text);
     Scroll(scroll);
   }
-  for (int r = 0; r < rows_; ++r) SyncRow(screen.row(r), r);
+  for (int r = 0; r < rows_; ++r) SyncRow(screen.row(r), screen.rowVersion(r), r);
 
   // The cursor, placed explicitly even where a pending wrap would leave it.
+  rowAfterText_ = screen.RowAfterText();
   const int cursorRow = screen.cursorRow();
   const int cursorColumn = std::min(screen.cursorColumn(), columns_ - 1);
   MoveTo(cursorRow, cursorColumn, false);
@@ -451,8 +465,20 @@ std::string Renderer::RestoreSequence() const {
     }
   }
   if (started_) {
-    if (!caps_.scrollRegion.empty() && rows_ >= 2) out += Expand(caps_.scrollRegion, 0, rows_ - 1);
-    out += controls_.address(row_, column_);
+    // Over the whole window, also where it is taller than the screen.
+    if (!caps_.scrollRegion.empty() && windowRows_ >= 2) {
+      out += Expand(caps_.scrollRegion, 0, windowRows_ - 1);
+    }
+    if (rowAfterText_ < windowRows_) {
+      // An absolute move, so that the bytes written twice (a stop, then a
+      // signal before the screen is drawn again) still leave one row.
+      out += controls_.address(rowAfterText_, 0);
+    } else {
+      // Below the window's last row: the whole window scrolls up by one.
+      out += controls_.address(windowRows_ - 1, 0);
+      out += caps_.carriageReturn.empty() ? std::string("\r") : caps_.carriageReturn;
+      out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
+    }
   }
   out += caps_.normalCursor;
   if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;

@@ -32,6 +32,10 @@
 //     the terminal would scroll (the scroll region's bottom row, the
 //     screen's last row) is never written plainly: it is written one cell
 //     to its left and pushed into place by an insert, or left alone.
+//
+// Its cost follows what changed, not the window's size: a row whose version
+// (Screen::rowVersion) it has drawn is passed over without a look at its
+// cells, and a scroll moves no cells in its record of the terminal.
 
 #include <cstdint>
 #include <string>
@@ -60,21 +64,28 @@ struct CursorShapes {
 
 class Renderer {
  public:
-  // `caps` must outlive the renderer.
-  Renderer(int rows, int columns, const TerminalCapabilities& caps);
+  // `caps` must outlive the renderer. `windowRows` is how many rows the
+  // terminal's window has, when it is taller than the screen (past the
+  // screen's bound); the end gives its scroll region back over all of them.
+  Renderer(int rows, int columns, const TerminalCapabilities& caps, int windowRows = 0);
 
   // Forgets everything it believed the terminal shows, and its size: the
   // next update sets the terminal's modes again and draws every row. After
   // a resize, and when the program comes back from a stop.
-  void Reset(int rows, int columns);
+  void Reset(int rows, int columns, int windowRows = 0);
 
   // What to send so that the terminal shows `screen`; `bells` rings follow.
   std::string Update(const Screen& screen, int bells);
 
   // The bytes that put the terminal back: plain attributes, the label row
-  // taken off the screen, no scroll region, the cursor where the output left
-  // it, the normal shape, visible. Written on every way out and at a stop;
-  // the next update after a stop draws the label row again.
+  // taken off the screen, no scroll region (the whole window scrolls), the
+  // cursor at the start of the row after the program's text
+  // (Screen::RowAfterText: where the output left it, when that is a row's
+  // start; else below it, and below an answer line being edited), so that
+  // whatever the shell writes after a signal starts a row of its own, the
+  // normal shape, visible. Written on every
+  // way out and at a stop; the next update after a stop draws the label row
+  // again.
   std::string RestoreSequence() const;
 
  private:
@@ -92,7 +103,9 @@ class Renderer {
   std::string ShiftSequence(int shift) const;
   // What a cell that a shift of `shift` cells at `column` opens shows.
   Cell Opened(int shift, int column) const;
-  void SyncRow(const Cell* want, int row);
+  // Brings terminal row `row` to `want`, which the screen's row of version
+  // `version` holds.
+  void SyncRow(const Cell* want, std::uint64_t version, int row);
   // Whether writing the last cell of `row` would scroll the terminal: on one
   // that wraps at once, at the bottom of the scroll region or the screen.
   bool ScrollsWhenWritten(int row) const;
@@ -102,8 +115,16 @@ class Renderer {
   // Erases a row a scroll brought in, where its blanks are wanted.
   void EraseScrolledIn(const Cell* want, int row);
   void Start();
-  Cell* Shown(int row) { return &shown_[static_cast<std::size_t>(row * columns_)]; }
-  const Cell* Shown(int row) const { return &shown_[static_cast<std::size_t>(row * columns_)]; }
+  std::size_t RowStart(int row) const {
+    return static_cast<std::size_t>(order_[static_cast<std::size_t>(row)]) *
+           static_cast<std::size_t>(columns_);
+  }
+  Cell* Shown(int row) { return &shown_[RowStart(row)]; }
+  const Cell* Shown(int row) const { return &shown_[RowStart(row)]; }
+  // Whether terminal row `row` shows the screen's row of version `version`.
+  bool Synced(int row, std::uint64_t version) const {
+    return synced_[static_cast<std::size_t>(row)] == version;
+  }
 
   const TerminalCapabilities& caps_;
   TerminalControls controls_;
@@ -115,9 +136,16 @@ class Renderer {
   std::string labelStyle_;
   int rows_ = 0;
   int columns_ = 0;
+  int windowRows_ = 0;
   // Rows under the scroll region (the text area), or 0 when there is none.
   int regionRows_ = 0;
   std::vector<Cell> shown_;
+  // Where each terminal row's cells are kept in shown_: a scroll reorders
+  // the rows, not their cells.
+  std::vector<int> order_;
+  // The version of the screen's row that each terminal row shows, 0 where
+  // none is known to.
+  std::vector<std::uint64_t> synced_;
   // Rows a scroll brought in that are yet to be erased (see Scroll).
   std::vector<bool> scrolledIn_;
   std::string out_;
@@ -128,6 +156,7 @@ class Renderer {
   CellStyle style_ = CellStyle::Text;
   int row_ = 0;
   int column_ = 0;
+  int rowAfterText_ = 0;   // the screen's, at the last update
   bool pending_ = false;   // the last column was written; the terminal waits to wrap
   bool wrapNext_ = false;  // a move was left to the pending wrap
   CursorShape shape_ = CursorShape::Overwrite;

@@ -1,16 +1,15 @@
 #include "console/screen/screen.h"
 
 #include <algorithm>
+#include <numeric>
 #include <string>
 
 namespace morvel::console {
 namespace {
 
-constexpr int kMaxRows = 512;
-constexpr int kMaxColumns = 1024;
-
 ScreenSize Clamped(ScreenSize size) {
-  return {std::clamp(size.rows, 1, kMaxRows), std::clamp(size.columns, 1, kMaxColumns)};
+  return {std::clamp(size.rows, 1, Screen::kMaxRows),
+          std::clamp(size.columns, 1, Screen::kMaxColumns)};
 }
 
 std::size_t CellCount(int rows, int columns) {
@@ -23,13 +22,45 @@ Screen::Screen(ScreenSize size)
     : rows_(Clamped(size).rows),
       columns_(Clamped(size).columns),
       storedRows_(std::max(rows_, 2)),
-      cells_(CellCount(storedRows_, columns_)) {}
+      cells_(CellCount(storedRows_, columns_)),
+      order_(static_cast<std::size_t>(storedRows_)),
+      versions_(static_cast<std::size_t>(storedRows_)) {
+  std::iota(order_.begin(), order_.end(), 0);
+  for (int r = 0; r < storedRows_; ++r) Touch(r);
+}
+
+Screen::Extent Screen::ExtentOf(const Line& line) const {
+  const auto width = static_cast<std::size_t>(columns_);
+  Extent at;
+  // Characters written from `at` on, with the deferred wrap.
+  const auto advance = [&](std::size_t count) {
+    if (count == 0) return;
+    if (at.column == columns_) {
+      ++at.rows;
+      at.column = 0;
+    }
+    const std::size_t end = static_cast<std::size_t>(at.column) + count - 1;
+    at.rows += static_cast<int>(end / width);
+    at.column = static_cast<int>(end % width) + 1;
+  };
+  std::size_t written = 0;
+  for (const Item& item : line.items) {
+    advance(item.offset - written);
+    written = item.offset;
+    const bool fits = item.length == 0 || at.column == 0 ||
+                      item.length <= static_cast<std::size_t>(columns_ - at.column);
+    if (!fits) {
+      ++at.rows;
+      at.column = 0;
+    }
+  }
+  advance(line.text.size() - written);
+  return at;
+}
 
 int Screen::RowsOf(const Line& line) const {
-  const auto width = static_cast<std::size_t>(columns_);
-  const std::size_t length = line.text.size();
-  if (line.cursorBehindText) return static_cast<int>(length / width) + 1;
-  return std::max(static_cast<int>((length + width - 1) / width), 1);
+  const Extent end = ExtentOf(line);
+  return end.rows + 1 + (line.cursorBehindText && end.column == columns_ ? 1 : 0);
 }
 
 void Screen::Resize(ScreenSize size) {
@@ -41,14 +72,17 @@ void Screen::Resize(ScreenSize size) {
   columns_ = clamped.columns;
   storedRows_ = std::max(rows_, 2);
   cells_.assign(CellCount(storedRows_, columns_), Cell{});
+  order_.resize(static_cast<std::size_t>(storedRows_));
+  std::iota(order_.begin(), order_.end(), 0);
+  versions_.resize(static_cast<std::size_t>(storedRows_));
+  for (int r = 0; r < storedRows_; ++r) Touch(r);
   LayOut();
   if (labelRow_) DrawLabelRow();
 }
 
 void Screen::LayOut() {
   const std::uint64_t scrollsBefore = scrolls_;
-  std::fill(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(Index(textRows(), 0)),
-            Cell{});
+  BlankRows(0, textRows());
   row_ = 0;
   column_ = 0;
 
@@ -59,9 +93,11 @@ void Screen::LayOut() {
   if (editing) {
     const std::size_t last =
         answerText_.empty() ? answerCursor_ : std::max(answerCursor_, answerText_.size() - 1);
-    rows = static_cast<int>((current_.size() + last) / width) + 1;
+    const Extent question = ExtentOf(current_);
+    rows = question.rows +
+           static_cast<int>((static_cast<std::size_t>(question.column) + last) / width) + 1;
   } else {
-    rows = RowsOf(Line{current_, false});
+    rows = RowsOf(current_);
   }
   // The latest lines that fill the text area with it; older ones would only
   // scroll away again.
@@ -69,11 +105,11 @@ void Screen::LayOut() {
   while (first > 0 && rows < textRows()) rows += RowsOf(lines_[--first]);
 
   for (std::size_t i = first; i < lines_.size(); ++i) {
-    Put(lines_[i].text);
+    PutLine(lines_[i]);
     if (lines_[i].cursorBehindText && wrapPending()) NextRow();
     NextRow();
   }
-  Put(current_);
+  PutLine(current_);
   if (editing) {
     const std::string answer = answerText_;
     const std::size_t cursor = answerCursor_;
@@ -86,13 +122,13 @@ void Screen::LayOut() {
 }
 
 void Screen::Clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{});
+  BlankRows(0, storedRows_);
   row_ = 0;
   column_ = 0;
   answerActive_ = false;
   shape_ = CursorShape::Overwrite;
   lines_.clear();
-  current_.clear();
+  current_ = Line{};
   ++clears_;
   if (labelRow_) DrawLabelRow();
 }
@@ -102,14 +138,29 @@ bool Screen::Fits(std::size_t length) const {
 }
 
 void Screen::WriteItem(std::string_view text) {
-  if (!Fits(text.size())) LineEnd();
-  Write(text);
+  EndEditing();
+  // The break is made here for this width, and again at each new width.
+  if (!Fits(text.size())) NextRow();
+  current_.items.push_back(Item{current_.text.size(), text.size()});
+  current_.text += text;
+  Put(text);
 }
 
 void Screen::Write(std::string_view text) {
   EndEditing();
-  current_ += text;
+  current_.text += text;
   Put(text);
+}
+
+void Screen::PutLine(const Line& line) {
+  const std::string_view text = line.text;
+  std::size_t written = 0;
+  for (const Item& item : line.items) {
+    Put(text.substr(written, item.offset - written));
+    written = item.offset;
+    if (!Fits(item.length)) NextRow();
+  }
+  Put(text.substr(written));
 }
 
 void Screen::Put(std::string_view text) {
@@ -127,15 +178,16 @@ void Screen::LineEnd() {
 }
 
 void Screen::CloseLine(bool cursorBehindText) {
-  lines_.push_back(Line{std::move(current_), cursorBehindText});
-  current_.clear();
+  current_.cursorBehindText = cursorBehindText;
+  lines_.push_back(std::move(current_));
+  current_ = Line{};
   if (lines_.size() > kKeptLines) lines_.pop_front();
 }
 
 void Screen::EndEditing() {
   // Output after an answer line (the break report) follows its text, and
   // shows the normal cursor.
-  if (answerActive_) current_ += answerText_;
+  if (answerActive_) current_.text += answerText_;
   answerActive_ = false;
   shape_ = CursorShape::Overwrite;
 }
@@ -150,16 +202,22 @@ void Screen::NextRow() {
 }
 
 void Screen::BlankRow(int r) {
+  Touch(r);
   std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(r, 0)), columns_, Cell{});
+}
+
+void Screen::BlankRows(int from, int to) {
+  for (int r = from; r < to; ++r) BlankRow(r);
 }
 
 void Screen::ScrollText(int count) {
   const int text = textRows();
   count = std::min(count, text);
   if (count <= 0) return;
-  std::copy(cells_.begin() + static_cast<std::ptrdiff_t>(Index(count, 0)),
-            cells_.begin() + static_cast<std::ptrdiff_t>(Index(text, 0)), cells_.begin());
-  for (int r = text - count; r < text; ++r) BlankRow(r);
+  // The rows change places, not their cells; those that scrolled away come
+  // back blank at the bottom.
+  std::rotate(order_.begin(), order_.begin() + count, order_.begin() + text);
+  BlankRows(text - count, text);
   scrolls_ += static_cast<std::uint64_t>(count);
 }
 
@@ -251,6 +309,14 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
   shape_ = shape;
 }
 
+int Screen::RowAfterText() const {
+  int after = column_ == 0 ? row_ : row_ + 1;
+  if (answerActive_ && !answerText_.empty()) {
+    after = std::max(after, LineRow(answerText_.size() - 1) + 1);
+  }
+  return std::clamp(after, 0, rows_);
+}
+
 void Screen::EndAnswerLine() {
   if (!answerActive_) BeginAnswerLine();
   // Enter leaves the line below its last row, not below the cursor's, so
@@ -260,7 +326,7 @@ void Screen::EndAnswerLine() {
     const std::string answer = answerText_;
     ShowAnswerLine(answer, answer.size() - 1, shape_);
   }
-  current_ += answerText_;
+  current_.text += answerText_;
   answerActive_ = false;
   shape_ = CursorShape::Overwrite;
   CloseLine(behindText);
@@ -278,6 +344,7 @@ void Screen::ToggleLabelRow() {
 
 void Screen::DrawLabelRow() {
   const std::vector<Cell> label = LabelRowCells(columns_);
+  Touch(textRows());
   std::copy(label.begin(), label.end(),
             cells_.begin() + static_cast<std::ptrdiff_t>(Index(textRows(), 0)));
 }

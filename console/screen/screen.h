@@ -22,11 +22,20 @@
 // bottom row and is redrawn lower when the cursor goes back above the top.
 //
 // Besides its cells the screen keeps what was written as lines: the text up
-// to each line end (the fit check's breaks are line ends too), wherever the
-// deferred wrap split it into rows. A resize lays those lines out again at
-// the new width, as a terminal reflows what it shows, so nothing that fits
-// is lost, and going back to a size gives back its screen. The latest
-// kKeptLines lines are kept.
+// to each line end, wherever the deferred wrap split it into rows, and where
+// each fit-checked item of it began. A break the fit check made is not part
+// of the text but a consequence of the width: a resize lays the lines out
+// again at the new width, as a terminal reflows what it shows, with the fit
+// check made again for each item, so the screen is what the program would
+// have drawn at that width; nothing that fits is lost, and going back to a
+// size gives back its screen. The latest kKeptLines lines are kept.
+//
+// A screen takes a window up to kMaxRows x kMaxColumns; a larger window is
+// drawn in its top left corner of that size. Its rows are kept in an order
+// of their own, so that a scroll moves no cells, and each carries a version
+// that changes whenever one of its cells may have: the renderer passes over
+// a row whose version it has drawn, so that a key costs it the rows the key
+// changed, not the whole window.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +59,11 @@ struct Cell {
 
 class Screen {
  public:
-  // More lines than the tallest screen accepted has rows.
-  static constexpr std::size_t kKeptLines = 1024;
+  // The largest window drawn whole.
+  static constexpr int kMaxRows = 4096;
+  static constexpr int kMaxColumns = 4096;
+  // As many lines as the tallest screen has rows.
+  static constexpr std::size_t kKeptLines = kMaxRows;
 
   explicit Screen(ScreenSize size);
 
@@ -60,12 +72,21 @@ class Screen {
   int textRows() const { return storedRows_ - 1; }
   const Cell& at(int row, int column) const { return cells_[Index(Shown(row), column)]; }
   const Cell* row(int r) const { return &cells_[Index(Shown(r), 0)]; }
+  // Changes whenever a cell of row `r` may have changed; a row's version
+  // travels with it as the text area scrolls, and no two row contents ever
+  // share one.
+  std::uint64_t rowVersion(int r) const { return versions_[Stored(Shown(r))]; }
 
   int cursorRow() const { return row_; }
   // columns() when a wrap is pending.
   int cursorColumn() const { return column_; }
   bool wrapPending() const { return column_ == columns_; }
   CursorShape cursorShape() const { return shape_; }
+  // Where text that follows the program's own starts a row of its own: the
+  // cursor's row when it stands at a row's start, else the row below, and
+  // below the answer line's last row while one is edited, as Enter leaves
+  // it. rows() when that is past the last row.
+  int RowAfterText() const;
 
   // Counters the renderer follows to mirror clears and scrolls.
   std::uint64_t clears() const { return clears_; }
@@ -98,11 +119,21 @@ class Screen {
   void Resize(ScreenSize size);
 
  private:
-  std::size_t Index(int r, int c) const {
-    return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) +
-           static_cast<std::size_t>(c);
+  // Where row `r` (counted in the screen's order) is kept.
+  std::size_t Stored(int r) const {
+    return static_cast<std::size_t>(order_[static_cast<std::size_t>(r)]);
   }
-  Cell& CellAt(int r, int c) { return cells_[Index(r, c)]; }
+  std::size_t Index(int r, int c) const {
+    return Stored(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
+  }
+  // A cell about to be written: its row gets a new version.
+  Cell& CellAt(int r, int c) {
+    Touch(r);
+    return cells_[Index(r, c)];
+  }
+  void Touch(int r) { versions_[Stored(r)] = ++lastVersion_; }
+  // Blanks every cell of rows [from, to) (in the screen's order).
+  void BlankRows(int from, int to);
   // The stored row that screen row `r` shows.
   int Shown(int r) const { return rows_ == 1 && labelRow_ ? textRows() : r; }
   void EndEditing();
@@ -111,6 +142,9 @@ class Screen {
   void LayOut();
   // Text into the cells at the cursor, with the deferred wrap.
   void Put(std::string_view text);
+  struct Line;
+  // A line's text at the cursor, each item fit-checked again.
+  void PutLine(const Line& line);
   // Ends the line being written, and starts a new one.
   void CloseLine(bool cursorBehindText);
   void NextRow();
@@ -121,13 +155,27 @@ class Screen {
   int LineRow(std::size_t offset) const;
   int LineColumn(std::size_t offset) const;
 
-  // A line as written: its text, and whether the cursor stood behind it when
-  // it ended (an answer line's Enter at its end), which takes a row of its
-  // own when the text fills its last row.
+  // A fit-checked item of a line: where its text begins, and how long it is.
+  struct Item {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  // A line as written: its text, the items fit-checked in it, and whether the
+  // cursor stood behind it when it ended (an answer line's Enter at its end),
+  // which takes a row of its own when the text fills its last row.
   struct Line {
     std::string text;
+    std::vector<Item> items;
     bool cursorBehindText = false;
   };
+  // Where a line's text ends at the present width, written from column 0:
+  // the rows below its first, and the column after it (columns_ while the
+  // deferred wrap is pending).
+  struct Extent {
+    int rows = 0;
+    int column = 0;
+  };
+  Extent ExtentOf(const Line& line) const;
   // The rows line `line` takes at the present width.
   int RowsOf(const Line& line) const;
 
@@ -135,8 +183,11 @@ class Screen {
   int columns_;
   int storedRows_;  // rows_, and a label row of its own on a screen of one row
   std::vector<Cell> cells_;
+  std::vector<int> order_;               // where each row of the screen is kept
+  std::vector<std::uint64_t> versions_;  // each kept row's version
+  std::uint64_t lastVersion_ = 0;
   std::deque<Line> lines_;  // ended lines since the last clear, oldest first
-  std::string current_;     // the line being written, up to the cursor
+  Line current_;            // the line being written, up to the cursor
   int row_ = 0;
   int column_ = 0;
   CursorShape shape_ = CursorShape::Overwrite;

@@ -312,7 +312,7 @@ TEST(ConsoleKeys, ALoneEscIsAKeyAfterTheEscapeTimeout) {
   EXPECT_EQ(console.WaitKey(), Key::Char(kEscape));
   ASSERT_EQ(d.readTimeouts.size(), 2u);
   ASSERT_TRUE(d.readTimeouts[1].has_value());
-  EXPECT_LE(*d.readTimeouts[1], kEscapeTimeout);
+  EXPECT_LE(*d.readTimeouts[1], kDefaultEscapeWait);
 }
 
 // A terminal without cursor addressing sends a line feed for Return; on any

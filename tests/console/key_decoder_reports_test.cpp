@@ -44,7 +44,7 @@ TEST_P(TerminalReports, GiveNoKeyInAnyTwoReadsOrByteByByte) {
     SCOPED_TRACE("cut after byte " + std::to_string(cut));
     KeyDecoder decoder;
     decoder.Feed(bytes.substr(0, cut));
-    decoder.Idle(kEscapeTimeout - milliseconds(1));
+    decoder.Idle(kDefaultEscapeWait - milliseconds(1));
     decoder.Feed(bytes.substr(cut));
     EXPECT_EQ(TakeAll(decoder), expected);
   }
@@ -227,30 +227,53 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string Repeated(char c, std::size_t n) { return std::string(n, c); }
 
-// A string whose terminator never comes swallows at most kMaxStringLength
-// bytes after its introducer; then the keys come through again.
-INSTANTIATE_TEST_SUITE_P(AtItsLongest, StringEnds,
-                         testing::Values(Ending{"terminated at the longest",
-                                                "\x1b]" + Repeated('a', kMaxStringLength - 1) +
-                                                    "\x07x",
-                                                {Ch('x')}},
-                                         Ending{"unterminated",
-                                                "\x1b]" + Repeated('a', kMaxStringLength) + "xy",
-                                                {Ch('x'), Ch('y')}},
-                                         Ending{"unterminated C1 DCS",
-                                                "\xc2\x90" + Repeated('1', kMaxStringLength) + "\r",
-                                                {Ch('\r')}}));
+// A string is dropped to its terminator however long it runs (a clipboard
+// reply, OSC 52, is kilobytes of base64); one without a terminator ends at
+// CAN, SUB, Ctrl+C or when the keyboard goes idle, never at a length.
+INSTANTIATE_TEST_SUITE_P(
+    HoweverLong, StringEnds,
+    testing::Values(
+        Ending{"OSC 52 of 280 bytes", "\x1b]52;c;" + Repeated('Q', 280) + "\x07x", {Ch('x')}},
+        Ending{
+            "OSC of 5000 bytes with ST", "\x1b]52;c;" + Repeated('Q', 5000) + "\x1b\\x", {Ch('x')}},
+        Ending{"C1 DCS of 100000 bytes",
+               "\xc2\x90" + Repeated('1', 100000) + "\xc2\x9c\r",
+               {Ch('\r')}},
+        Ending{"unterminated, cancelled",
+               "\x1b]52;c;" + Repeated('Q', 3000) + "\x18xy",
+               {Ch('x'), Ch('y')}},
+        Ending{"unterminated, broken off",
+               "\x1bP" + Repeated('q', 3000) + "\x03",
+               {Key::Char(kCtrlC)}},
+        Ending{"unterminated, at the pause", "\x1b]52;c;" + Repeated('Q', 3000), {}}));
+
+// Read in pieces as a link delivers it, a long string keeps nothing: not its
+// bytes, nor a count of them.
+TEST(LongString, HoldsNothingWhileItIsDropped) {
+  KeyDecoder decoder;
+  decoder.Feed("4\x1b]52;c;");
+  for (int read = 0; read < 200; ++read) {
+    decoder.Feed(Repeated('Q', 1000));
+    ASSERT_EQ(decoder.HeldBytes(), 0u) << "after read " << read;
+    decoder.Idle(kDefaultEscapeWait - milliseconds(1));
+  }
+  decoder.Feed("\x1b");
+  EXPECT_EQ(decoder.HeldBytes(), 1u) << "the first byte of ST, until its second comes";
+  decoder.Feed("\\2");
+  EXPECT_EQ(TakeAll(decoder), (std::vector<Key>{Ch('4'), Ch('2')}));
+  EXPECT_FALSE(decoder.HoldsPartial());
+}
 
 TEST(UnterminatedString, EndsWhenTheKeyboardGoesIdle) {
   KeyDecoder decoder;
   decoder.Feed("\x1b]11;rgb:0000/");
   EXPECT_TRUE(decoder.HoldsPartial()) << "the caller must time it";
   EXPECT_EQ(decoder.HeldBytes(), 0u) << "a string's bytes are dropped as they come";
-  decoder.Idle(kEscapeTimeout - milliseconds(1));
+  decoder.Idle(kDefaultEscapeWait - milliseconds(1));
   // Still inside the string: more of it comes within the timeout.
   decoder.Feed("0000/0000");
   EXPECT_EQ(decoder.Take(), std::nullopt);
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   EXPECT_FALSE(decoder.HoldsPartial());
   EXPECT_EQ(decoder.Take(), std::nullopt);
   // Typed after the pause: keys again, a BEL included.
@@ -263,12 +286,12 @@ TEST(UnterminatedString, EndsWhenTheKeyboardGoesIdle) {
 TEST(IntroducerTypedAsAlt, IsAStringWhenBytesFollowAtOnce) {
   KeyDecoder decoder;
   decoder.Feed("\x1bP");
-  decoder.Idle(kEscapeTimeout - milliseconds(1));
+  decoder.Idle(kDefaultEscapeWait - milliseconds(1));
   decoder.Feed("1$r0m\x1b\\");
   EXPECT_FALSE(decoder.HoldsPartial());
   EXPECT_EQ(decoder.Take(), std::nullopt);
   decoder.Feed("\x1bP");
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   EXPECT_EQ(TakeAll(decoder), std::vector<Key>{Key::AltChar('P')});
 }
 

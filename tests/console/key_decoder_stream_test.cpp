@@ -124,7 +124,7 @@ TEST_P(SplitReads, AnyTwoReadsDecodeAsOne) {
     SCOPED_TRACE("cut after byte " + std::to_string(cut));
     KeyDecoder decoder;
     decoder.Feed(bytes.substr(0, cut));
-    decoder.Idle(kEscapeTimeout - milliseconds(1));
+    decoder.Idle(kDefaultEscapeWait - milliseconds(1));
     decoder.Feed(bytes.substr(cut));
     EXPECT_FALSE(decoder.HoldsPartial());
     EXPECT_EQ(TakeAll(decoder), whole);
@@ -147,14 +147,14 @@ TEST(LoneEscape, WaitsForTheFullTimeout) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
   EXPECT_TRUE(decoder.HoldsPartial());
-  decoder.Idle(kEscapeTimeout - milliseconds(1));
+  decoder.Idle(kDefaultEscapeWait - milliseconds(1));
   EXPECT_EQ(decoder.Take(), std::nullopt);
   // Idle time is counted from the last byte, not added up.
   decoder.Idle(milliseconds(30));
   decoder.Idle(milliseconds(30));
   EXPECT_EQ(decoder.Take(), std::nullopt);
   EXPECT_TRUE(decoder.HoldsPartial());
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   EXPECT_EQ(decoder.Take(), kEsc);
   EXPECT_EQ(decoder.Take(), std::nullopt);
   EXPECT_FALSE(decoder.HoldsPartial());
@@ -163,9 +163,9 @@ TEST(LoneEscape, WaitsForTheFullTimeout) {
 TEST(LoneEscape, BracketWithinTheTimeoutBeginsASequence) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
-  decoder.Idle(kEscapeTimeout - milliseconds(1));
+  decoder.Idle(kDefaultEscapeWait - milliseconds(1));
   decoder.Feed("[");
-  decoder.Idle(kEscapeTimeout - milliseconds(1));
+  decoder.Idle(kDefaultEscapeWait - milliseconds(1));
   EXPECT_TRUE(decoder.HoldsPartial());
   decoder.Feed("A");
   EXPECT_EQ(TakeAll(decoder), std::vector<Key>{Key::Ext(E::Up)});
@@ -174,17 +174,95 @@ TEST(LoneEscape, BracketWithinTheTimeoutBeginsASequence) {
 TEST(LoneEscape, BytesAfterTheTimeoutAreTheirOwnKeys) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   decoder.Feed("[A");
   EXPECT_EQ(TakeAll(decoder), (std::vector<Key>{kEsc, Ch('['), Ch('A')}));
 }
 
+// The wait is the decoder's own, as ESCDELAY set it.
+TEST(LoneEscape, WaitsAsLongAsItWasToldTo) {
+  KeyDecoder decoder(milliseconds(1000));
+  EXPECT_EQ(decoder.escapeWait(), milliseconds(1000));
+  decoder.Feed("\x1b");
+  decoder.Idle(milliseconds(999));
+  EXPECT_EQ(decoder.Take(), std::nullopt);
+  decoder.Feed("[D");
+  EXPECT_EQ(TakeAll(decoder), std::vector<Key>{Key::Ext(E::Left)});
+  decoder.Feed("\x1b");
+  decoder.Idle(milliseconds(1000));
+  EXPECT_EQ(TakeAll(decoder), std::vector<Key>{kEsc});
+}
+
+// A sequence whose first bytes came before the wait ran out and whose rest
+// comes after it: what came in time is one key, and the late rest is dropped
+// whenever it comes, never typed.
+struct LateRestCase {
+  const char* what;
+  std::string inTime;
+  std::vector<Key> atTheWait;
+  std::string late;
+  std::vector<Key> afterIt;
+};
+
+void PrintTo(const LateRestCase& c, std::ostream* os) { *os << c.what; }
+
+class LateRest : public testing::TestWithParam<LateRestCase> {};
+
+TEST_P(LateRest, IsNeverTyped) {
+  const LateRestCase& c = GetParam();
+  KeyDecoder decoder;
+  decoder.Feed(c.inTime);
+  decoder.Idle(kDefaultEscapeWait);
+  EXPECT_EQ(TakeAll(decoder), c.atTheWait);
+  EXPECT_FALSE(decoder.HoldsPartial()) << "nothing left to time";
+  decoder.Idle(kDefaultEscapeWait * 10);
+  decoder.Feed(c.late);
+  decoder.Idle(kDefaultEscapeWait);
+  EXPECT_EQ(TakeAll(decoder), c.afterIt);
+}
+
+TEST(LateRest, MayComeByteByByteLongAfter) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[");
+  for (char b : std::string("1;5Dx")) {
+    decoder.Idle(kDefaultEscapeWait * 10);
+    decoder.Feed(std::string(1, b));
+  }
+  EXPECT_EQ(TakeAll(decoder), (std::vector<Key>{Key::AltChar('['), Ch('x')}));
+}
+
+const Key kAltBracket = Key::AltChar('[');
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, LateRest,
+    testing::Values(
+        LateRestCase{"Left after ESC [", "4\x1b[", {Ch('4'), kAltBracket}, "D5", {Ch('5')}},
+        LateRestCase{"Ctrl+Left after its parameters", "\x1b[1;5", {kUnknownKey}, "D", {}},
+        LateRestCase{"parameters and final late", "\x1b[", {kAltBracket}, "1;5Dx", {Ch('x')}},
+        LateRestCase{"Delete's tilde late", "\x1b[3", {kUnknownKey}, "~", {}},
+        LateRestCase{"an SS3 arrow", "\x1bO", {Key::AltChar('O')}, "Ax", {Ch('x')}},
+        LateRestCase{"rxvt's Alt+Left", "\x1b\x1b[", {kEsc, kAltBracket}, "D", {}},
+        LateRestCase{"the Linux console's F1", "\x1b[[", {kUnknownKey}, "A", {}},
+        // A byte outside the grammar is a key of its own, and ends the late rest.
+        LateRestCase{"Enter after ESC [", "\x1b[", {kAltBracket}, "\rD", {Ch('\r'), Ch('D')}},
+        LateRestCase{"Ctrl+C after ESC [1", "\x1b[1", {kUnknownKey}, "\x03", {Key::Char(kCtrlC)}},
+        LateRestCase{"a new sequence", "\x1b[1", {kUnknownKey}, "\x1b[A", {Key::Ext(E::Up)}}));
+
+TEST(LateRest, EndsWhenTheDecoderIsCleared) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[");
+  decoder.Idle(kDefaultEscapeWait);
+  decoder.Clear();
+  decoder.Feed("D");
+  EXPECT_EQ(TakeAll(decoder), std::vector<Key>{Ch('D')});
+}
+
 TEST(LoneEscape, IdleWithNothingHeldGivesNothing) {
   KeyDecoder decoder;
-  decoder.Idle(kEscapeTimeout * 10);
+  decoder.Idle(kDefaultEscapeWait * 10);
   EXPECT_EQ(decoder.Take(), std::nullopt);
   decoder.Feed("a");
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   EXPECT_EQ(TakeAll(decoder), std::vector<Key>{Ch('a')});
 }
 
@@ -196,7 +274,7 @@ TEST(OverlongSequence, HoldsNoMoreThanTheCapAndResumesAfterTheTimeout) {
   }
   // Still inside the refused sequence: the caller must keep timing it.
   EXPECT_TRUE(decoder.HoldsPartial());
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   EXPECT_FALSE(decoder.HoldsPartial());
   decoder.Feed("5");
   EXPECT_EQ(TakeAll(decoder), (std::vector<Key>{kUnknownKey, Ch('5')}));

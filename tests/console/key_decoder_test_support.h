@@ -70,7 +70,7 @@ inline std::vector<Key> TakeAll(KeyDecoder& decoder) {
 inline std::vector<Key> DecodeAll(std::string_view bytes) {
   KeyDecoder decoder;
   decoder.Feed(bytes);
-  decoder.Idle(kEscapeTimeout);
+  decoder.Idle(kDefaultEscapeWait);
   return TakeAll(decoder);
 }
 

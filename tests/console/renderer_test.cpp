@@ -427,7 +427,9 @@ TEST(RendererBell, RingsAfterTheUpdateOncePerBeep) {
   EXPECT_EQ(rig.view.bells, 3) << "every beep rings";
 }
 
-TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {
+// Written by a signal's handler as well as at the end: whatever the shell
+// writes next starts a row of its own, below what the program wrote.
+TEST(RendererRestore, PutsTheTerminalBackWithTheCursorAtARowStart) {
   Rig rig(ScreenSize{6, 20});
   rig.screen.ToggleLabelRow();
   rig.screen.Write("abc");
@@ -435,13 +437,53 @@ TEST(RendererRestore, PutsTheTerminalBackWithTheCursorInPlace) {
   rig.screen.Write("*Break*");
   rig.Update();
   rig.view.Feed(rig.renderer.RestoreSequence());
-  EXPECT_EQ(rig.view.Cursor().row, 1);
-  EXPECT_EQ(rig.view.Cursor().col, 7);
+  EXPECT_EQ(rig.view.Cursor().row, 2);
+  EXPECT_EQ(rig.view.Cursor().col, 0);
+  // Written twice (a stop, then a signal before the screen is drawn again),
+  // it still leaves one row.
+  rig.view.Feed(rig.renderer.RestoreSequence());
+  EXPECT_EQ(rig.view.Cursor().row, 2);
   EXPECT_TRUE(rig.view.cursorVisible);
   EXPECT_EQ(rig.view.At(5, 0), U' ') << "the label row is taken off the screen";
   // With the scroll region gone, a line feed at the bottom moves the last row too.
   rig.view.Feed("\x1b[6;1Hz\n");
   EXPECT_EQ(rig.view.At(4, 0), U'z');
+}
+
+// Where the cursor stands at a row's start already, it stays there; where it
+// stands within the window's last row, the whole window scrolls up by one.
+TEST(RendererRestore, AtARowStartStaysAndOnTheLastRowScrolls) {
+  Rig rig(ScreenSize{6, 20});
+  rig.screen.Write("abc");
+  rig.screen.LineEnd();
+  rig.Update();
+  rig.view.Feed(rig.renderer.RestoreSequence());
+  EXPECT_EQ(rig.view.Cursor().row, 1);
+  EXPECT_EQ(rig.view.Cursor().col, 0);
+
+  Rig one(ScreenSize{1, 20});
+  one.screen.Write("? 4.2");
+  one.Update();
+  one.view.Feed(one.renderer.RestoreSequence() + "x");
+  EXPECT_EQ(one.view.Cursor().row, 0);
+  EXPECT_EQ(one.view.At(0, 0), U'x') << "the row below the answer, scrolled into view";
+}
+
+// Past the screen's bound the program draws in the window's top rows; at the
+// end the scroll region is the whole window again, not the screen's rows.
+TEST(RendererRestore, GivesATallerWindowItsWholeScrollRegion) {
+  const int windowRows = Screen::kMaxRows + 100;
+  const TerminalCapabilities caps = LoadEntry("xterm-256color");
+  Screen screen(ScreenSize{windowRows, 10});
+  ASSERT_EQ(screen.rows(), Screen::kMaxRows);
+  Renderer renderer(screen.rows(), screen.columns(), caps, windowRows);
+  VtermView view(windowRows, 10);
+  screen.Clear();
+  screen.Write("abc");
+  view.Feed(renderer.Update(screen, 0));
+  view.Feed(renderer.RestoreSequence());
+  view.Feed("\x1b[" + std::to_string(windowRows) + ";1Hz\n");
+  EXPECT_EQ(view.At(windowRows - 2, 0), U'z') << "the window's last row scrolls up";
 }
 
 // A screen too short for a scroll region after one that had it: the region

@@ -321,7 +321,7 @@ TEST(ScreenResize, OutsideAnAnswerLineTheLatestLinesWrapAtTheNewWidth) {
   EXPECT_EQ(Rows(s), (std::vector<std::string>{"a", "b", "c", "d", "Hit any key", ""}));
   s.Resize(ScreenSize{0, 5000});
   EXPECT_EQ(s.rows(), 1) << "sizes are clamped as at start";
-  EXPECT_EQ(s.columns(), 1024);
+  EXPECT_EQ(s.columns(), Screen::kMaxColumns);
 }
 
 // What the calculator writes at the end of a pass, laid out on a screen of
@@ -366,8 +366,13 @@ TEST(ScreenResize, NarrowerWrapsTheLinesAndWiderGivesTheScreenBack) {
   for (const ScreenSize narrow : {ScreenSize{25, 30}, ScreenSize{25, 7}, ScreenSize{25, 1}}) {
     SCOPED_TRACE(narrow.columns);
     s.Resize(narrow);
+    // What the program would have drawn at that width from the start.
+    const Screen there = ReportScreen(narrow);
+    EXPECT_EQ(Rows(s), Rows(there));
+    EXPECT_EQ(s.cursorRow(), there.cursorRow());
+    EXPECT_EQ(s.cursorColumn(), there.cursorColumn());
     const std::string all = Joined(s);
-    if (narrow.columns >= 7) {
+    if (narrow.columns >= 30) {
       // Each line starts a row of its own: the rows read the lines in turn.
       EXPECT_NE(all.find("PROBABILITY OF RECESSION 49.36 %, MODEL A"), std::string::npos) << all;
       EXPECT_NE(all.find("PROBABILITY OF RECESSION 23.45 %, MODEL B, (BETTER THAN MODEL A)"),
@@ -396,13 +401,103 @@ TEST(ScreenResize, TheQuestionStaysWithItsAnswerAwayAndBack) {
   s.ShowAnswerLine("4.567", 5, CursorShape::Overwrite);
   const std::vector<std::string> before = Rows(s);
   s.Resize(ScreenSize{25, 40});
-  EXPECT_EQ(RowText(s, 0), "ENTER 10 YEAR TREASURY BOND YIELD (%) [ ");
-  EXPECT_EQ(Rows(s)[1], "4.95 ] ? 4.567");
+  // The fit check puts " 4.95 " on a row of its own at this width.
+  EXPECT_EQ(Rows(s)[0], "ENTER 10 YEAR TREASURY BOND YIELD (%) [");
+  EXPECT_EQ(Rows(s)[1], " 4.95 ] ? 4.567");
   s.Resize(ScreenSize{25, 80});
   EXPECT_EQ(Rows(s), before);
   EXPECT_EQ(Rows(s)[0], "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ? 4.567");
   s.ShowAnswerLine("4.5678", 6, CursorShape::Overwrite);
   EXPECT_EQ(Rows(s)[0], "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ? 4.5678");
+}
+
+// A question as the dialogue writes it: its items, then "? " and an answer.
+void Ask(Screen& s, const std::string& question, const std::string& shownDefault,
+         const std::string& answer, bool enter) {
+  s.WriteItem(question);
+  s.WriteItem(" [ ");
+  s.WriteItem(shownDefault);
+  s.WriteItem(" ] ");
+  s.Write("? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine(answer, answer.size(), CursorShape::Overwrite);
+  if (enter) s.EndAnswerLine();
+}
+
+// Asked on a narrow screen, the questions are broken by the fit check; on a
+// wider one they are whole again, ended or still being answered, as if they
+// had been asked there.
+TEST(ScreenResize, TheFitChecksBreaksAreMadeAgainAtEachWidth) {
+  Screen s(ScreenSize{25, 45});
+  Ask(s, "ENTER 3 MONTH TREASURY BILL YIELD (%)", "4.55", "5", true);
+  Ask(s, "ENTER 10 YEAR TREASURY BOND YIELD (%)", "4.95", "4.5", false);
+  EXPECT_EQ(Rows(s)[0], "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55");
+  EXPECT_EQ(Rows(s)[1], " ] ? 5");
+  EXPECT_EQ(Rows(s)[2], "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95");
+  EXPECT_EQ(Rows(s)[3], " ] ? 4.5");
+  s.Resize(ScreenSize{25, 80});
+  EXPECT_EQ(Rows(s)[0], "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 4.55 ] ? 5");
+  EXPECT_EQ(Rows(s)[1], "ENTER 10 YEAR TREASURY BOND YIELD (%) [ 4.95 ] ? 4.5");
+  EXPECT_EQ(Rows(s)[2], "");
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorColumn(), 52);
+  // Typed on at the new width, and ended there.
+  s.ShowAnswerLine("4.56", 4, CursorShape::Overwrite);
+  s.EndAnswerLine();
+  Ask(s, "ENTER FEDERAL FUND RATE (%)", "5", "", false);
+  Screen asked(ScreenSize{25, 80});
+  Ask(asked, "ENTER 3 MONTH TREASURY BILL YIELD (%)", "4.55", "5", true);
+  Ask(asked, "ENTER 10 YEAR TREASURY BOND YIELD (%)", "4.95", "4.56", true);
+  Ask(asked, "ENTER FEDERAL FUND RATE (%)", "5", "", false);
+  EXPECT_EQ(Rows(s), Rows(asked));
+  // And back: broken again where they were.
+  s.Resize(ScreenSize{25, 45});
+  EXPECT_EQ(Rows(s)[1], " ] ? 5");
+  EXPECT_EQ(Rows(s)[3], " ] ? 4.56");
+}
+
+// Where the shell's text goes after a signal: a row's start, below the
+// answer line's last row while one is edited, wherever its cursor stands.
+TEST(ScreenRowAfterText, IsBelowTheTextAndTheWholeAnswer) {
+  Screen s(ScreenSize{6, 10});
+  EXPECT_EQ(s.RowAfterText(), 0);
+  s.Write("Q? ");
+  EXPECT_EQ(s.RowAfterText(), 1);
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("1234567890abc", 0, CursorShape::Overwrite);  // rows 0 and 1
+  EXPECT_EQ(s.RowAfterText(), 2);
+  s.ShowAnswerLine("1234567", 7, CursorShape::Overwrite);  // the cursor on row 1's start
+  EXPECT_EQ(s.RowAfterText(), 1);
+  s.EndAnswerLine();
+  EXPECT_EQ(s.RowAfterText(), 2);
+  Screen one(ScreenSize{1, 10});
+  one.Write("? 4");
+  EXPECT_EQ(one.RowAfterText(), 1) << "past the last row";
+}
+
+// A row's version changes with its cells and travels with it in a scroll.
+TEST(ScreenRowVersions, FollowTheRowsTheirCells) {
+  Screen s(ScreenSize{4, 10});
+  s.Write("a");
+  s.LineEnd();
+  s.Write("b");
+  const std::uint64_t a = s.rowVersion(0);
+  const std::uint64_t b = s.rowVersion(1);
+  const std::uint64_t label = s.rowVersion(3);
+  EXPECT_NE(a, b);
+  s.LineEnd();
+  s.Write("c");
+  EXPECT_EQ(s.rowVersion(0), a) << "untouched";
+  EXPECT_EQ(s.rowVersion(1), b);
+  s.LineEnd();  // scrolls the text area by one
+  EXPECT_EQ(s.rowVersion(0), b) << "moved up with its row";
+  EXPECT_EQ(Rows(s)[0], "b");
+  EXPECT_NE(s.rowVersion(2), a) << "the blank row is new";
+  EXPECT_EQ(s.rowVersion(3), label) << "the last row never scrolls";
+  const std::uint64_t c = s.rowVersion(1);
+  s.ToggleLabelRow();
+  EXPECT_NE(s.rowVersion(3), label);
+  EXPECT_EQ(s.rowVersion(1), c);
 }
 
 TEST(ScreenResize, EndedAnswersReflowAndAnEnterBehindAFullRowKeepsItsRow) {

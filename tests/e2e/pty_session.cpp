@@ -346,10 +346,13 @@ void PtySession::ReadLoop() {
     }
     if (fds[1].revents != 0) return;
     if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+    // Set before the read takes the bytes off the terminal, cleared once
+    // they are drawn (see AllOutputDrawn).
+    feeding_.store(true);
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n > 0) {
-      Feed(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+    if (n > 0) Feed(buffer, static_cast<std::size_t>(n));
+    feeding_.store(false);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) {
       // EIO: no slave is open any more. Cannot happen while we hold one, but
       // do not spin if it does.
       return;
@@ -405,10 +408,96 @@ void PtySession::Burst(std::string_view keys) { Write(KeyBytes(keys)); }
 
 void PtySession::Type(std::string_view keys, Millis gap) {
   for (const std::string& key : SplitKeys(keys)) {
-    Write(key);
+    if (key != "\x1b") {
+      Write(key);
+      WaitQuiet(gap, Millis(2000));
+      continue;
+    }
     // A lone Esc is told from the start of a sequence only by the pause
-    // after it.
-    WaitQuiet(key == "\x1b" ? std::max(gap, Millis(250)) : gap, Millis(2000));
+    // after it: the next key waits until the program has taken it as one,
+    // however long its wait (ESCDELAY) and however busy the machine.
+    Write(key);
+    if (!WaitKeyDecided()) QuietSince(Clock::now(), std::max(gap, Millis(1000)), Millis(3000));
+    WaitQuiet(gap, Millis(2000));
+  }
+}
+
+namespace {
+
+// A file of /proc/PID, whole; empty when it cannot be read.
+std::string ProcFile(pid_t pid, const char* name) {
+  FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/" + name).c_str(), "r");
+  if (file == nullptr) return {};
+  std::string text;
+  char chunk[512];
+  while (const std::size_t got = std::fread(chunk, 1, sizeof chunk, file)) text.append(chunk, got);
+  std::fclose(file);
+  return text;
+}
+
+// What /proc/PID/syscall says the program is doing: waiting for input with
+// no deadline (poll with a timeout of -1, ppoll without one), waiting with a
+// deadline, or anything else.
+enum class Waiting { WithoutDeadline, WithDeadline, No };
+
+Waiting WaitingIn(const std::string& syscall) {
+  std::istringstream fields(syscall);
+  long number = -1;
+  std::string fds, count, timeout;
+  if (!(fields >> number >> fds >> count >> timeout)) return Waiting::No;
+  try {
+    const unsigned long long value = std::stoull(timeout, nullptr, 16);
+    if (number == 7) {  // poll(fds, nfds, timeout)
+      return (value & 0xFFFFFFFFull) == 0xFFFFFFFFull ? Waiting::WithoutDeadline
+                                                      : Waiting::WithDeadline;
+    }
+    if (number == 271) {  // ppoll(fds, nfds, timeout, mask)
+      return value == 0 ? Waiting::WithoutDeadline : Waiting::WithDeadline;
+    }
+  } catch (const std::exception&) {
+  }
+  return Waiting::No;
+}
+
+}  // namespace
+
+bool PtySession::AllOutputDrawn() const {
+  // The terminal holds nothing unread first, then no read is being drawn:
+  // a read that took the last bytes set feeding_ before it took them.
+  int unread = 0;
+  if (::ioctl(master_, FIONREAD, &unread) != 0 || unread != 0) return false;
+  return !feeding_.load();
+}
+
+bool PtySession::WaitKeyDecided(Millis deadline) {
+  const auto until = Clock::now() + deadline;
+  bool waitedForTheRest = false;
+  while (Clock::now() < until) {
+    if (Ended()) return false;
+    const Waiting waiting = WaitingIn(ProcFile(pid_, "syscall"));
+    waitedForTheRest = waitedForTheRest || waiting == Waiting::WithDeadline;
+    // Then it decided, nothing typed is left unread, and what it wrote on
+    // the way (all of it, by the time it waits) has been drawn.
+    int unread = 0;
+    if (waitedForTheRest && waiting == Waiting::WithoutDeadline &&
+        ::ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0) {
+      // Its last bytes may still be on their way through the terminal: they
+      // have come once nothing more arrives for a while after it decided.
+      return QuietSince(Clock::now(), Millis(100), until - Clock::now()) && AllOutputDrawn();
+    }
+    std::this_thread::sleep_for(Millis(1));
+  }
+  return false;
+}
+
+bool PtySession::QuietSince(Clock::time_point from, Millis quiet, Clock::duration deadline) {
+  const auto until = Clock::now() + deadline;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    const auto now = Clock::now();
+    if (now - std::max(lastByte_, from) >= quiet) return true;
+    if (now >= until) return false;
+    changed_.wait_for(lock, Millis(5));
   }
 }
 

@@ -14,9 +14,11 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -126,9 +128,19 @@ class PtySession {
   // ahead.
   void Burst(std::string_view keys);
   // The keys one at a time: after each, waits until the screen has been quiet
-  // for `gap` (longer after a lone Esc, so that it is not read as the start of
-  // a sequence).
+  // for `gap`. After a lone Esc it first waits until the program has read it
+  // and waits for the next key without a deadline (WaitKeyDecided), since
+  // only that pause tells it from the start of a sequence.
   void Type(std::string_view keys, Millis gap = Millis(25));
+
+  // Whether everything the program has written so far has been drawn.
+  bool AllOutputDrawn() const;
+  // For bytes just written that begin a sequence (a lone Esc, ESC [, a
+  // control string): waits until the program has waited for the rest with a
+  // deadline and then decided what they mean (it waits for input with no
+  // deadline again, nothing typed is unread) and all it wrote has been drawn.
+  // False at the deadline, or where /proc does not tell.
+  bool WaitKeyDecided(Millis deadline = Millis(3000));
 
   // Output from another program on the same terminal (a shell while the
   // program is stopped), drawn like the program's own.
@@ -220,11 +232,16 @@ class PtySession {
   void ReadLoop();
   void Feed(const char* bytes, std::size_t length);
   bool Reap(bool block);
+  // Until no byte has arrived for `quiet` counted from `from` on.
+  bool QuietSince(std::chrono::steady_clock::time_point from, Millis quiet,
+                  std::chrono::steady_clock::duration deadline);
   std::string RowLocked(int row) const;
 
   SessionOptions options_;
   pid_t pid_ = -1;
   int master_ = -1;
+  // The reader is taking bytes off the terminal and drawing them.
+  std::atomic<bool> feeding_{false};
   int slave_ = -1;
   int stdinWriter_ = -1;
   int stopPipe_[2] = {-1, -1};

@@ -40,8 +40,21 @@ bool Shows(const PtySession& s, const std::string& text) {
 const std::string kReportA = ReportA(" 49.36");
 const std::string kReportB = ReportB(" 23.45");
 
-// The report stays readable in a narrower window, and the wider window it
-// came from gets its screen back.
+// A report line as a window `columns` wide shows it: "PROBABILITY OF
+// RECESSION" and the figure (30 characters, written as they are), then the
+// label, an item that the fit check puts on a row of its own when it does not
+// fit the rest of the row.
+std::string ReportAt(int columns, const std::string& figure, const std::string& label) {
+  const std::string head = "PROBABILITY OF RECESSION" + figure;
+  const int used = static_cast<int>(head.size()) % columns;
+  const bool fits = used != 0 && static_cast<int>(label.size()) <= columns - used;
+  const int blanks = fits || used == 0 ? 0 : columns - used;
+  return head + std::string(static_cast<std::size_t>(blanks), ' ') + label;
+}
+
+// The report stays readable in a narrower window, laid out as the program
+// would have drawn it there, and the wider window it came from gets its
+// screen back.
 TEST_P(ScreenTruth, ANarrowerWindowWrapsTheReportAndTheWiderOneGivesItBack) {
   auto session = Start();
   ASSERT_TRUE(FirstPassWithDefaults(*session));
@@ -50,9 +63,11 @@ TEST_P(ScreenTruth, ANarrowerWindowWrapsTheReportAndTheWiderOneGivesItBack) {
   for (const int columns : {30, 7}) {
     SCOPED_TRACE(columns);
     session->Resize(25, columns);
+    const std::string a = ReportAt(columns, " 49.36", " %, MODEL A");
+    const std::string b = ReportAt(columns, " 23.45", " %, MODEL B, (BETTER THAN MODEL A)");
     ASSERT_TRUE(session->WaitFor([&] {
-      return session->Columns() == columns && Shows(*session, kReportA) &&
-             Shows(*session, kReportB) && Shows(*session, kAgainQuestion);
+      return session->Columns() == columns && Shows(*session, a) && Shows(*session, b) &&
+             Shows(*session, kAgainQuestion);
     })) << session->Dump();
     session->Resize(25, 80);
     ASSERT_TRUE(session->WaitFor([&] { return session->Screen() == before; })) << session->Dump();
@@ -61,6 +76,50 @@ TEST_P(ScreenTruth, ANarrowerWindowWrapsTheReportAndTheWiderOneGivesItBack) {
   session->Type("n<enter>");
   ASSERT_TRUE(session->WaitExit());
   ExpectEmulatorsAgree(*session);
+}
+
+// Asked in a window of 45 columns, each question is broken by the fit check
+// ("... (%) [ 4.95" / "] ? "); widened to 80, the screen is what the program
+// would have drawn at 80 columns: the banner and both questions whole, each
+// on a row of its own.
+TEST_P(ScreenTruth, QuestionsBrokenInANarrowWindowAreWholeOnceItWidens) {
+  auto session = Start(25, 45);
+  PtySession& s = *session;
+  const std::string bill = Question(kBillQuestion, "4.55");
+  const std::string bond = Question(kBondQuestion, "4.95");
+  ASSERT_TRUE(s.WaitFor([&] { return Shows(s, bill.substr(0, 44)); })) << s.Dump();
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  s.Type("5<enter>");
+  ASSERT_TRUE(s.WaitFor([&] { return Shows(s, bond.substr(0, 44)); })) << s.Dump();
+  s.Type("4.5");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == "] ? 4.5"; })) << s.Dump();
+  s.Resize(25, 80);
+  ASSERT_TRUE(s.WaitForRowText(14, bond + "4.5")) << s.Dump();
+  ExpectBanner(s);
+  EXPECT_EQ(s.Row(12), "");
+  EXPECT_EQ(s.Row(13), bill + "5");
+  EXPECT_EQ(s.Row(15), "");
+  EXPECT_EQ(s.Cursor(), (CursorPos{14, static_cast<int>(bond.size()) + 3}));
+  ExpectEmulatorsAgree(s);
+}
+
+// The same with Enter right behind the resize, before the window's size has
+// settled: the ended answer is laid out at the new width as well.
+TEST_P(ScreenTruth, AResizeRightBeforeEnterLaysTheAnswerOutAtTheNewWidth) {
+  auto session = Start(25, 45);
+  PtySession& s = *session;
+  const std::string bill = Question(kBillQuestion, "4.55");
+  ASSERT_TRUE(s.WaitFor([&] { return Shows(s, bill.substr(0, 44)); })) << s.Dump();
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  s.Type("5");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == "] ? 5"; })) << s.Dump();
+  s.Resize(25, 80);
+  s.Write("\r");
+  const std::string bond = Question(kBondQuestion, "4.95");
+  ASSERT_TRUE(AwaitPrompt(s, 14, bond));
+  EXPECT_EQ(s.Row(13), bill + "5");
+  ExpectBanner(s);
+  ExpectEmulatorsAgree(s);
 }
 
 // A window one column wide shows the latest characters, one a row, and the

@@ -201,6 +201,65 @@ std::vector<int> SignalsThatEndAProcess() {
 INSTANTIATE_TEST_SUITE_P(E2e, TerminatingSignal, ::testing::ValuesIn(SignalsThatEndAProcess()),
                          [](const auto& test) { return SignalName(test.param); });
 
+// A signal in the middle of an answer: the cursor ends at the start of the
+// row below the whole answer, so that what the shell writes then
+// ("Terminated") stands on a row of its own and nothing of the answer is
+// written over; on a full screen and in line mode, wherever the cursor stood
+// in the answer.
+struct SignalAtAnAnswer {
+  const char* name;
+  const char* term;
+  std::string keys;
+  std::string answer;
+  int signal;
+};
+
+void PrintTo(const SignalAtAnAnswer& c, std::ostream* os) { *os << c.name; }
+
+class SignalInAnAnswer : public ::testing::TestWithParam<SignalAtAnAnswer> {};
+
+TEST_P(SignalInAnAnswer, EndsAtARowStartBelowIt) {
+  const SignalAtAnAnswer& c = GetParam();
+  JobRun run(std::string("TERM=") + c.term + "; export TERM;");
+  PtySession& s = run.session();
+  const std::string question = Question(kBillQuestion, "4.55");
+  ASSERT_TRUE(s.WaitFor([&] { return s.Row(s.Cursor().row) == Trimmed(question); })) << s.Dump();
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  const int row = s.Cursor().row;
+  s.Type(c.keys);
+  const std::string shown = question + c.answer;
+  const int rows = static_cast<int>((shown.size() + 79) / 80);
+  ASSERT_TRUE(s.WaitFor([&] {
+    std::string text;
+    for (int r = row; r < row + rows; ++r) text += s.RawRow(r);
+    return text.starts_with(shown);
+  })) << s.Dump();
+  ASSERT_TRUE(s.WaitQuiet(Millis(100)));
+  run.Signal(c.signal);
+  const auto status = s.WaitExit();
+  ASSERT_TRUE(status) << s.Dump();
+  EXPECT_TRUE(status->KilledBy(c.signal)) << status->Describe();
+  EXPECT_EQ(s.Cursor(), (CursorPos{row + rows, 0})) << s.Dump();
+  s.WriteFromAnotherProgram("Terminated\r\n");
+  ASSERT_TRUE(s.WaitForRowText(row + rows, "Terminated")) << s.Dump();
+  std::string text;
+  for (int r = row; r < row + rows; ++r) text += s.RawRow(r);
+  EXPECT_TRUE(text.starts_with(shown)) << s.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    E2e, SignalInAnAnswer,
+    ::testing::Values(
+        SignalAtAnAnswer{"FullScreen", "xterm-256color", "4.2", "4.2", SIGTERM},
+        SignalAtAnAnswer{"FullScreenCursorInside", "screen-256color", "4.25<left><left>", "4.25",
+                         SIGHUP},
+        SignalAtAnAnswer{"FullScreenTwoRowsFromTheStart", "xterm-256color",
+                         std::string(60, '0') + "4.5<home>", std::string(60, '0') + "4.5", SIGTERM},
+        SignalAtAnAnswer{"FullScreenCrash", "xterm-256color", "4.2", "4.2", SIGSEGV},
+        SignalAtAnAnswer{"LineMode", "dumb", "4.2", "4.2", SIGTERM},
+        SignalAtAnAnswer{"LineModeCursorInside", "dumb", "4.25<left><left>", "4.25", SIGQUIT}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // A signal ignored when the program started (as nohup leaves them) stays
 // ignored: the question goes on, and the program ends as usual.
 TEST(TerminatingSignal, IgnoredAtStartStaysIgnored) {

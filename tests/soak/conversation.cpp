@@ -19,8 +19,25 @@ int PieceRows(std::size_t length, int width, bool cursorAfter) {
 
 }  // namespace
 
-Conversation::Conversation(int width) {
-  Write({{}, QuestionItems()}, width);
+std::vector<std::size_t> ShownLine::PiecesAt(int width) const {
+  std::vector<std::size_t> pieces{0};
+  // Every line starts at the first column; `column` is width while a wrap
+  // is pending.
+  int column = 0;
+  for (const WrittenItem& item : items) {
+    const int length = static_cast<int>(item.text.size());
+    if (item.checked && length > 0 && length > width - column && column != 0) {
+      pieces.push_back(0);
+      column = 0;
+    }
+    pieces.back() += item.text.size();
+    if (length > 0) column = ((column == width ? 0 : column) + length - 1) % width + 1;
+  }
+  return pieces;
+}
+
+Conversation::Conversation(int /*width*/) {
+  Write({{}, QuestionItems()});
   questionLine_ = lines_.size() - 1;
 }
 
@@ -53,29 +70,17 @@ std::string Conversation::QuestionText() const {
   return text + "? ";
 }
 
-void Conversation::Write(const std::vector<std::vector<Item>>& lines, int width) {
+void Conversation::Write(const std::vector<std::vector<Item>>& lines) {
   if (!lines_.empty()) lines_.back().open = false;
   for (const std::vector<Item>& items : lines) {
     ShownLine line;
-    line.pieces.push_back(0);
-    // Every line starts at the first column; `column` is width while a wrap
-    // is pending.
-    int column = 0;
-    for (const Item& item : items) {
-      const int length = static_cast<int>(item.text.size());
-      if (item.checked && length > 0 && length > width - column && column != 0) {
-        line.pieces.push_back(0);
-        column = 0;
-      }
-      line.text += item.text;
-      line.pieces.back() += item.text.size();
-      if (length > 0) column = ((column == width ? 0 : column) + length - 1) % width + 1;
-    }
+    line.items = items;
+    for (const Item& item : items) line.text += item.text;
     line.Grow();
     lines_.push_back(std::move(line));
   }
   lines_.back().text += "? ";
-  lines_.back().pieces.back() += 2;
+  lines_.back().items.push_back({"? ", false});
   lines_.back().open = true;
   lines_.back().Grow();
 }
@@ -85,7 +90,7 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
   answeredLine_ = lines_.size() - 1;
   answeredAt_ = finished.text.size() - 2;
   finished.text += answer.text;
-  finished.pieces.back() += answer.text.size();
+  finished.items.push_back({answer.text, false});
   finished.unknownLength = 0;
   finished.Grow();
   finished.answeredWidth = width;
@@ -95,7 +100,7 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
   if (answer.redo) {
     // The row under the answer stays empty, then "Redo from start", then
     // the same question's next answer line.
-    Write({{}, {{"Redo from start", true}}, {}}, width);
+    Write({{}, {{"Redo from start", true}}, {}});
   } else {
     auto take = [&](float& value, std::string& shown) {
       if (!answer.value) return;
@@ -106,12 +111,12 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
       case Asked::BillYield:
         take(billYield_, billShown_);
         asked_ = Asked::BondYield;
-        Write({QuestionItems()}, width);
+        Write({QuestionItems()});
         break;
       case Asked::BondYield:
         take(bondYield_, bondShown_);
         asked_ = Asked::FundsRate;
-        Write({QuestionItems()}, width);
+        Write({QuestionItems()});
         break;
       case Asked::FundsRate: {
         take(fundsRate_, fundsShown_);
@@ -128,13 +133,12 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
                 {fieldB, false},
                 {" %, MODEL B, (BETTER THAN MODEL A)", true}},
                {},
-               QuestionItems()},
-              width);
+               QuestionItems()});
         break;
       }
       case Asked::Again:
         asked_ = Asked::BillYield;
-        Write({{}, QuestionItems()}, width);
+        Write({{}, QuestionItems()});
         break;
     }
     questionLine_ = lines_.size() - 1;
@@ -144,23 +148,27 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
 
 bool Conversation::MayLeaveBlankRow(std::size_t line, int width) const {
   const ShownLine& shown = lines_[line];
-  const std::size_t last = shown.pieces.back();
-  if (shown.answeredWidth == 0 || last == 0) return false;
-  return last % static_cast<std::size_t>(shown.answeredWidth) == 0 ||
-         last % static_cast<std::size_t>(width) == 0;
+  if (shown.answeredWidth == 0) return false;
+  const std::size_t then = shown.PiecesAt(shown.answeredWidth).back();
+  const std::size_t now = shown.PiecesAt(width).back();
+  return (then > 0 && then % static_cast<std::size_t>(shown.answeredWidth) == 0) ||
+         (now > 0 && now % static_cast<std::size_t>(width) == 0);
 }
 
 int Conversation::RowsFrom(std::size_t line, std::size_t from, int width, Extent extent) const {
   int rows = 0;
   for (std::size_t i = line; i < lines_.size(); ++i) {
     const ShownLine& shown = lines_[i];
+    const std::vector<std::size_t> pieces = shown.PiecesAt(width);
     std::size_t skip = i == line ? from : 0;
-    for (std::size_t p = 0; p < shown.pieces.size(); ++p) {
-      const bool last = p + 1 == shown.pieces.size();
-      std::size_t length = shown.pieces[p] + (last ? shown.unknownLength : 0);
-      if (last && extent == Extent::Longest) length = std::max(length, shown.longestLastPiece);
-      if (skip >= shown.pieces[p] && !last) {
-        skip -= shown.pieces[p];
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+      const bool last = p + 1 == pieces.size();
+      std::size_t length = pieces[p] + (last ? shown.unknownLength : 0);
+      if (last && extent == Extent::Longest) {
+        length = std::max(length, pieces[p] + (shown.longestLength - shown.text.size()));
+      }
+      if (skip >= pieces[p] && !last) {
+        skip -= pieces[p];
         continue;
       }
       // The rows of this piece from the row that holds character `skip`.

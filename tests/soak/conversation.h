@@ -4,8 +4,8 @@
 // answers it typed and nothing else: which question is being asked, the
 // defaults the questions offer, the figures the last report must show, and
 // the lines written since the first question, laid out by the console rules
-// (the fit check, the wrap after the last column) at the width the window had
-// when each was written. The answer line being edited is the last line; what
+// (the fit check, the wrap after the last column) at the width the window
+// has. The answer line being edited is the last line; what
 // the keys typed into it since the last answer did is not followed, only how
 // long it can have grown.
 //
@@ -26,23 +26,33 @@ namespace morvel::soak {
 // The longest answer line.
 inline constexpr std::size_t kLongestLine = 255;
 
+// A piece of a line as the calculator writes it: fit-checked (an item) or
+// written as it is.
+struct WrittenItem {
+  std::string text;
+  bool checked;
+};
+
 struct ShownLine {
   std::string text;  // what is known of it: all of it once it has ended
-  // The lengths of its pieces between the line ends the fit check wrote, at
-  // the width it was written at; a resize lays each piece out again.
-  std::vector<std::size_t> pieces;
+  // What it was written as: the fit check's breaks come from these at the
+  // width the window has now, whatever width they were written at.
+  std::vector<WrittenItem> items;
   // The answer line being edited: at most this many characters more than
   // `text`, which then ends with its "? ".
   std::size_t unknownLength = 0;
-  // The most characters the last piece has held, counting what was typed
-  // into the line and erased again: the text area scrolled for them, and
-  // rows scrolled away do not come back when the line shrinks.
-  std::size_t longestLastPiece = 0;
+  // The most characters the line has held, counting what was typed into it
+  // and erased again: the text area scrolled for them, and rows scrolled
+  // away do not come back when the line shrinks.
+  std::size_t longestLength = 0;
   bool open = false;
   // A finished answer line: the window's width at its Enter.
   int answeredWidth = 0;
 
-  void Grow() { longestLastPiece = std::max(longestLastPiece, pieces.back() + unknownLength); }
+  void Grow() { longestLength = std::max(longestLength, text.size() + unknownLength); }
+  // The lengths of its pieces between the breaks the fit check makes at
+  // `width`; the last holds the answer.
+  std::vector<std::size_t> PiecesAt(int width) const;
 };
 
 // The rows a line takes as it is now, or the most it has taken.
@@ -98,14 +108,11 @@ class Conversation {
   bool MayLeaveBlankRow(std::size_t line, int width) const;
 
  private:
-  struct Item {
-    std::string text;
-    bool checked;
-  };
+  using Item = WrittenItem;
   std::vector<Item> QuestionItems() const;
-  // Lines written at `width`: each a list of items, every one but the last
-  // ended by a line end; the last is the new answer line.
-  void Write(const std::vector<std::vector<Item>>& lines, int width);
+  // Lines written: each a list of items, every one but the last ended by a
+  // line end; the last is the new answer line.
+  void Write(const std::vector<std::vector<Item>>& lines);
 
   Asked asked_ = Asked::BillYield;
   float billYield_ = 4.55f;

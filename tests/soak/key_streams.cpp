@@ -1,6 +1,7 @@
 #include "key_streams.h"
 
 #include <array>
+#include <utility>
 
 #include "console/keyboard/key_decoder.h"
 #include "dialogue/answer_editor.h"
@@ -11,11 +12,13 @@ namespace morvel::soak {
 namespace {
 
 // How much one burst holds, and the longest pause inside it: below the
-// program's Esc timeout, except where a lone Esc is meant.
+// program's escape wait, except where a lone Esc or an idle keyboard is meant.
 constexpr int kMaxPiecesPerWrite = 12;
 constexpr int kMaxWrites = 4;
 constexpr int kMaxPauseMs = 8;
-constexpr int kLoneEscPauseMs = 90;
+// The lengths of the terminal replies sent.
+constexpr std::size_t kShortestReply = 100;
+constexpr std::size_t kLongestReply = 6000;
 // A paste longer than the longest line (255).
 constexpr std::size_t kMinPaste = 256;
 constexpr std::size_t kMaxPaste = 700;
@@ -38,8 +41,14 @@ bool EndsAnswerLine(std::string_view bytes) {
       if (Ends(*key)) return true;
     }
     if (!decoder.HoldsPartial()) return false;
-    decoder.Idle(console::kEscapeTimeout);
+    decoder.Idle(console::kDefaultEscapeWait);
   }
+}
+
+std::string AnswerKeys::Joined() const {
+  std::string all;
+  for (const std::string& write : writes) all += write;
+  return all;
 }
 
 Burst KeyStreams::NextBurst() {
@@ -57,8 +66,10 @@ Burst KeyStreams::NextBurst() {
 Burst KeyStreams::BurstOfWrites() {
   Burst burst;
   const auto writes = 1 + Below(kMaxWrites);
+  // The rest of a sequence cut at the end of the write before.
+  std::string rest;
   for (std::uint64_t w = 0; w < writes; ++w) {
-    std::string write;
+    std::string write = std::exchange(rest, {});
     const auto pieces = 1 + Below(kMaxPiecesPerWrite);
     for (std::uint64_t p = 0; p < pieces; ++p) {
       // A piece that would end the line here, alone or with what stands
@@ -72,10 +83,21 @@ Burst KeyStreams::BurstOfWrites() {
       }
     }
     int pause = static_cast<int>(Below(kMaxPauseMs + 1));
-    // Now and then a lone Esc: the pause after it is what makes it one.
     if (Chance(8)) {
+      // A lone Esc: the pause after it is what makes it one.
       write += '\x1b';
-      pause = kLoneEscPauseMs;
+      pause = kIdlePauseMs;
+    } else if (Chance(5)) {
+      // A reply left without its end: the idle keyboard ends it.
+      write += LongReply(kShortestReply + Below(kLongestReply - kShortestReply), true);
+      pause = kIdlePauseMs;
+    } else if (w + 1 < writes && Chance(12)) {
+      // A key cut by a slow link: the rest comes a jittery pause later.
+      const std::string spelling = EscapeSpelling();
+      const std::size_t cut = spelling.size() > 2 && spelling[1] == '[' && Chance(50) ? 2 : 1;
+      write += spelling.substr(0, cut);
+      rest = spelling.substr(cut);
+      pause = 20 + static_cast<int>(Below(kSlowPauseMs - 20 + 1));
     }
     burst.writes.push_back(std::move(write));
     burst.pausesMs.push_back(pause);
@@ -110,6 +132,7 @@ std::string KeyStreams::Piece() {
       }
       return PrintableRun(1 + Below(40));
     case 10:
+      if (Chance(30)) return LongReply(kShortestReply + Below(kLongestReply - kShortestReply));
       return "\x14";  // Ctrl+T: the label row on or off
     default:
       // Insert mode, then text into the middle of the line.
@@ -199,14 +222,94 @@ std::string KeyStreams::BrokenSequence() {
   return out;
 }
 
+std::string KeyStreams::EscapeSpelling() {
+  const std::vector<std::string>& spellings = KeySpellings();
+  for (;;) {
+    const std::string& spelling = spellings[Below(spellings.size())];
+    // A sequence, not Alt with a character: ESC and at least two more bytes.
+    if (spelling.size() >= 3 && spelling[0] == '\x1b' &&
+        (spelling[1] == '[' || spelling[1] == 'O')) {
+      return spelling;
+    }
+  }
+}
+
+std::string KeyStreams::LongReply(std::size_t length, bool open) {
+  static constexpr std::array<std::string_view, 4> kIntroducers = {"\x1b]52;c;", "\x1bP1$r",
+                                                                   "\x1b_",
+                                                                   "\xc2\x9d"
+                                                                   "52;c;"};
+  static constexpr std::array<std::string_view, 5> kEnds = {"\x07", "\x1b\\", "\xc2\x9c", "\x18",
+                                                            "\x1a"};
+  static constexpr std::string_view kBase64 =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+  std::string reply(kIntroducers[Below(kIntroducers.size())]);
+  for (std::size_t i = 0; i < length; ++i) reply += kBase64[Below(kBase64.size())];
+  if (!open) reply += kEnds[Below(kEnds.size())];
+  return reply;
+}
+
+void KeyStreams::TypeAnswerText(const std::string& text, AnswerKeys& keys) {
+  // Ctrl+U: whatever the burst left in the line goes.
+  std::string typed = "\x15";
+  const auto pauseThen = [&](int pause) {
+    keys.writes.push_back(std::exchange(typed, {}));
+    keys.pausesMs.push_back(pause);
+  };
+  const std::size_t split = text.empty() ? 0 : Below(text.size() + 1);
+  switch (text.empty() ? 99 : Below(20)) {
+    case 0:
+    case 1:
+      // The last character typed as a stand-in, then a slow Left onto it,
+      // cut after its Esc or its "[", and the character over it.
+      typed += text.substr(0, text.size() - 1) + "Z\x1b";
+      if (Chance(50)) typed += '[';
+      {
+        const bool bracket = typed.back() == '[';
+        pauseThen(20 + static_cast<int>(Below(kSlowPauseMs - 20 + 1)));
+        typed += bracket ? "D" : "[D";
+      }
+      typed += text.back();
+      break;
+    case 2:
+      // A Left or a Delete whose rest comes after the wait: dropped.
+      {
+        const bool left = Chance(50);
+        typed += text + (left ? "\x1b[" : "\x1b[3");
+        pauseThen(kIdlePauseMs);
+        typed += left ? "D" : "~";
+      }
+      break;
+    case 3:
+    case 4:
+      // A terminal's reply in the middle of the text, terminated or cancelled.
+      typed += text.substr(0, split) +
+               LongReply(kShortestReply + Below(kLongestReply - kShortestReply)) +
+               text.substr(split);
+      break;
+    case 5:
+      // A reply without an end, then the keyboard idle: the rest is keys.
+      typed += text.substr(0, split) +
+               LongReply(kShortestReply + Below(kLongestReply - kShortestReply), true);
+      pauseThen(kIdlePauseMs);
+      typed += text.substr(split);
+      break;
+    default:
+      typed += text;
+      break;
+  }
+  keys.writes.push_back(std::move(typed));
+  keys.pausesMs.push_back(0);
+}
+
 AnswerKeys KeyStreams::Answer(Question question) {
   const std::span<const TypedAnswer> answers = AnswersTo(question);
   const TypedAnswer& answer = answers[Below(answers.size())];
-  std::string bytes = "\x15";  // Ctrl+U: whatever the burst left in the line goes
-  bytes += answer.text;
-  if (Chance(20)) bytes += "\x1b[H";  // Home
-  bytes += '\r';
-  return {&answer, bytes};
+  AnswerKeys keys{&answer, {}, {}};
+  TypeAnswerText(answer.text, keys);
+  if (Chance(20)) keys.writes.back() += "\x1b[H";  // Home
+  keys.writes.back() += '\r';
+  return keys;
 }
 
 std::string KeyStreams::Paste() {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "console/keyboard/key_decoder.h"
+#include "dialogue/answer_editor.h"
 #include "key_spellings.h"
 #include "output_vocabulary.h"
 
@@ -23,7 +25,7 @@ std::vector<std::string> Stream(std::uint64_t seed, int bursts) {
     std::string joined;
     for (const std::string& w : burst.writes) joined += w;
     out.push_back(joined);
-    out.push_back(streams.Answer(i % 2 == 0 ? Question::Rate : Question::Again).bytes);
+    out.push_back(streams.Answer(i % 2 == 0 ? Question::Rate : Question::Again).Joined());
   }
   return out;
 }
@@ -55,7 +57,7 @@ TEST(KeyStreams, EverySpellingIsOneKnownKey) {
   for (const std::string& spelling : KeySpellings()) {
     console::KeyDecoder decoder;
     decoder.Feed(spelling);
-    decoder.Idle(console::kEscapeTimeout);
+    decoder.Idle(console::kDefaultEscapeWait);
     std::vector<console::Key> keys;
     while (auto key = decoder.Take()) keys.push_back(*key);
     ASSERT_EQ(keys.size(), 1u) << Escaped(spelling);
@@ -70,7 +72,8 @@ TEST(KeyStreams, EverySpellingIsOneKnownKey) {
 // beyond Latin-1; no burst ends the line.
 TEST(KeyStreams, BurstsReachEveryKindOfInputButNeverEndTheLine) {
   KeyStreams streams(7);
-  bool longPaste = false, loneEsc = false, badUtf8 = false, wide = false;
+  bool longPaste = false, loneEsc = false, badUtf8 = false, wide = false, slowKey = false,
+       longReply = false;
   for (int i = 0; i < 400; ++i) {
     const Burst burst = streams.NextBurst();
     std::string joined;
@@ -78,7 +81,10 @@ TEST(KeyStreams, BurstsReachEveryKindOfInputButNeverEndTheLine) {
       const std::string& write = burst.writes[w];
       joined += write;
       longPaste = longPaste || write.size() > 300;
-      loneEsc = loneEsc || (write.ends_with('\x1b') && burst.pausesMs[w] > 50);
+      loneEsc = loneEsc || (write.ends_with('\x1b') && burst.pausesMs[w] >= kIdlePauseMs);
+      slowKey = slowKey || (write.ends_with('\x1b') && burst.pausesMs[w] <= kSlowPauseMs &&
+                            w + 1 < burst.writes.size() && burst.writes[w + 1].starts_with('['));
+      longReply = longReply || write.find("\x1b]52;c;") != std::string::npos;
       badUtf8 = badUtf8 || write.find('\xff') != std::string::npos;
       wide = wide || write.find("\xe2\x82\xac") != std::string::npos;  // the euro sign
     }
@@ -88,6 +94,37 @@ TEST(KeyStreams, BurstsReachEveryKindOfInputButNeverEndTheLine) {
   EXPECT_TRUE(loneEsc);
   EXPECT_TRUE(badUtf8);
   EXPECT_TRUE(wide);
+  EXPECT_TRUE(slowKey);
+  EXPECT_TRUE(longReply);
+}
+
+// What an answer's keys enter, read as the program reads them: each write as
+// it comes, the pauses after them (the escape wait runs out in the long
+// ones), and the keys into the answer line's editor. The line it submits is
+// the answer's text, whatever slow keys and replies came in between.
+TEST(KeyStreams, AnAnswersKeysEnterExactlyItsText) {
+  KeyStreams streams(11);
+  int withPauses = 0;
+  for (int i = 0; i < 600; ++i) {
+    const AnswerKeys keys = streams.Answer(i % 3 == 0 ? Question::Again : Question::Rate);
+    console::KeyDecoder decoder;
+    dialogue::AnswerEditor editor;
+    bool submitted = false;
+    for (std::size_t w = 0; w < keys.writes.size() && !submitted; ++w) {
+      decoder.Feed(keys.writes[w]);
+      if (keys.pausesMs[w] > 0) decoder.Idle(std::chrono::milliseconds(keys.pausesMs[w]));
+      while (auto key = decoder.Take()) {
+        if (editor.Apply(*key) == dialogue::EditOutcome::Submit) {
+          submitted = true;
+          break;
+        }
+      }
+    }
+    withPauses += keys.writes.size() > 1 ? 1 : 0;
+    ASSERT_TRUE(submitted) << Escaped(keys.Joined());
+    EXPECT_EQ(editor.line(), keys.answer->text) << Escaped(keys.Joined());
+  }
+  EXPECT_GT(withPauses, 30);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST(OutputVocabulary, PassesWhatTheRenderersSend) {
     line.Begin(out);
     line.Show(EveryByte(), 10, CursorShape::Insert, out);
     line.End(out);
-    out += line.RestoreSequence();
+    out += line.RestoreSequence(true);
 
     const auto foreign = FindForeignOutput(out);
     EXPECT_FALSE(foreign) << type << ": " << foreign->what;

@@ -107,11 +107,13 @@ TEST(Conversation, FollowsTheQuestionsAndTheirDefaults) {
 
 // The fit check moves " 4.55 " to a new row at 40 columns; a resize to 20
 // lays each piece out again.
-TEST(Conversation, CountsTheRowsAtTheWidthWrittenAndAfterAResize) {
+// The fit check's breaks are made again at each width: the question that
+// 40 columns break in two takes one row at 80, as if it had been asked there.
+TEST(Conversation, CountsTheRowsAtTheWidthItHasNow) {
   Conversation c(40);
   EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 40, Extent::Now), 2);
   EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 20, Extent::Now), 3);
-  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 80, Extent::Now), 2);
+  EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 80, Extent::Now), 1);
   c.LineHoldsAtMost(255);
   EXPECT_EQ(c.RowsFrom(c.questionLine(), 0, 40, Extent::Now),
             8);  // 39, then 10 + 255 and the cursor

@@ -559,7 +559,11 @@ void Soak::Answer(Session& s) {
   if (streams_.Chance(30)) ahead = streams_.TypedAhead();
   const std::uint64_t snapshots = s.snapshots.Count();
   const auto start = Clock::now();
-  Send(s, keys.bytes + ahead.bytes);
+  for (std::size_t i = 0; i < keys.writes.size(); ++i) {
+    const bool last = i + 1 == keys.writes.size();
+    Send(s, last ? keys.writes[i] + ahead.bytes : keys.writes[i]);
+    if (keys.pausesMs[i] > 0) std::this_thread::sleep_for(Millis(keys.pausesMs[i]));
+  }
   conversation_->Answered(*keys.answer, s.pty->Columns(), ahead.characters);
   AwaitAnswerRead(s, snapshots);
   stats_.slowestAnswer =
