@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/screen/answer_rows.h"
 #include "console/screen/glyphs.h"
 
 namespace morvel::console {
@@ -17,7 +18,7 @@ constexpr int kNarrowestWindow = 10;
 InlineRenderer::InlineRenderer(int columns, const TerminalCapabilities& caps)
     : columns_(std::max(columns, 1)),
       caps_(caps),
-      controls_(caps),
+      moves_(caps),
       shapes_(caps),
       rowsLayout_(caps.autoMargins && caps.lateWrap && !caps.carriageReturn.empty() &&
                   !caps.scrollForward.empty() && !(caps.up.empty() && caps.upOne.empty()) &&
@@ -62,7 +63,7 @@ void InlineRenderer::Start(std::string_view before, std::string& out) {
 
 void InlineRenderer::Restart(int columns, bool resized, std::string& out) {
   // Back to where the line began, as the terminal drew it at the old width.
-  if (resized && rowsLayout_ && row_ > 0) AppendSteps(controls_.up, caps_.upOne, row_, out);
+  if (resized && rowsLayout_ && row_ > 0) moves_.AppendRows(-row_, out);
   out += carriageReturn_;
   out += rowsLayout_ && !caps_.clearToEndOfScreen.empty() ? caps_.clearToEndOfScreen
                                                           : caps_.clearToEndOfLine;
@@ -84,11 +85,7 @@ void InlineRenderer::Show(std::string_view line, std::size_t cursor, CursorShape
     ShowWindow(line, cursor, out);
   }
   line_.assign(line);
-  if (shape != shape_ || !shapeSent_) {
-    shapeSent_ = true;
-    shape_ = shape;
-    out += shapes_.For(shape);
-  }
+  shapes_.Show(shape, out);
 }
 
 void InlineRenderer::End(std::string& out) {
@@ -99,24 +96,16 @@ void InlineRenderer::End(std::string& out) {
   column_ = 0;
   pending_ = false;
   shown_.clear();
-  if (shape_ != CursorShape::Overwrite) {
-    shape_ = CursorShape::Overwrite;
-    out += shapes_.For(shape_);
-  }
+  shapes_.BackToOverwrite(out);
 }
 
 std::string InlineRenderer::Leaving() const {
   std::string out;
   if (rowsLayout_) {
-    // Below the line's last row, not the cursor's, so that no part of the
-    // answer stays where the next text goes.
-    int lastRow = 0;
-    if (!shown_.empty()) {
-      lastRow = static_cast<int>((static_cast<std::size_t>(anchor_) + shown_.size() - 1) /
-                                 static_cast<std::size_t>(columns_));
-    }
+    // Down by line feeds, which scroll at the terminal's bottom.
     out += carriageReturn_;
-    out += Repeated(caps_.scrollForward, std::max(lastRow - row_, 0) + 1);
+    out += Repeated(caps_.scrollForward,
+                    RowAfterAnswer(row_, anchor_, shown_.size(), columns_) - row_);
     return out;
   }
   if (line_.size() > static_cast<std::size_t>(width_)) {
@@ -138,8 +127,7 @@ std::string InlineRenderer::RestoreSequence(bool withinRow) const {
     out += newRow_;
   }
   out += caps_.plain;
-  out += caps_.normalCursor;
-  if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;
+  shapes_.AppendNormal(out);
   return out;
 }
 
@@ -161,30 +149,19 @@ void InlineRenderer::Put(std::uint8_t ch, std::string& out) {
 }
 
 void InlineRenderer::MoveToOffset(std::size_t offset, std::string& out) {
-  const std::size_t at = static_cast<std::size_t>(anchor_) + offset;
-  const int row = static_cast<int>(at / static_cast<std::size_t>(columns_));
-  const int column = static_cast<int>(at % static_cast<std::size_t>(columns_));
+  const int row = AnswerRowOf(anchor_, offset, columns_);
+  const int column = AnswerColumnOf(anchor_, offset, columns_);
   if (!pending_ && row == row_ && column == column_) return;
-  std::string move;
-  if (pending_ && row == row_ + 1 && column == 0) {
-    move = carriageReturn_ + caps_.scrollForward;
-  } else {
-    // From column 1 of the row, and on the same row from where it stands.
-    move = carriageReturn_;
-    if (row > row_) move += Repeated(caps_.scrollForward, row - row_);
-    if (row < row_) AppendSteps(controls_.up, caps_.upOne, row_ - row, move);
-    if (column > 0 && !AppendSteps(controls_.right, caps_.rightOne, column, move)) {
-      move = carriageReturn_ + controls_.column(column);
-    }
-    if (!pending_ && row == row_) {
-      std::string here;
-      const bool found = column > column_
-                             ? AppendSteps(controls_.right, caps_.rightOne, column - column_, here)
-                             : AppendSteps(controls_.left, caps_.leftOne, column_ - column, here);
-      if (found && here.size() < move.size()) move = std::move(here);
-    }
-  }
-  out += move;
+  // Down by line feeds, which scroll at the terminal's bottom; on another
+  // row only from its start, since some terminals' line feed also returns
+  // the carriage.
+  std::string vertical;
+  if (row > row_) vertical = Repeated(caps_.scrollForward, row - row_);
+  if (row < row_) moves_.AppendRows(row - row_, vertical);
+  ShortestMove best;
+  moves_.FromPlace(vertical, row == row_, column_, pending_, column, carriageReturn_, nullptr,
+                   best);
+  out += best.bytes();
   row_ = row;
   column_ = column;
   pending_ = false;
@@ -218,31 +195,27 @@ void InlineRenderer::PutWindowCell(int column, std::uint8_t ch, std::string& out
   column_ = column + 1;
 }
 
+class InlineRenderer::WindowRow final : public CellRewriter {
+ public:
+  explicit WindowRow(const InlineRenderer& renderer) : renderer_(renderer) {}
+
+  bool Rewrite(int from, int to, std::string& out) const override {
+    for (int c = from; c < to; ++c) out += GlyphBytes(renderer_.WindowCell(c));
+    return true;
+  }
+
+ private:
+  const InlineRenderer& renderer_;
+};
+
 void InlineRenderer::MoveToColumn(int column, std::string& out) {
   if (column == column_) return;
   // Writing again what the row shows moves right; a carriage return and the
   // row's start written again moves left where nothing else can.
-  std::string best;
-  bool found = false;
-  auto consider = [&](std::string candidate) {
-    if (!found || candidate.size() < best.size()) best = std::move(candidate);
-    found = true;
-  };
-  std::string rewritten = carriageReturn_;
-  for (int c = 0; c < column; ++c) rewritten += GlyphBytes(WindowCell(c));
-  consider(std::move(rewritten));
-  if (column > column_) {
-    std::string through;
-    for (int c = column_; c < column; ++c) through += GlyphBytes(WindowCell(c));
-    consider(std::move(through));
-  }
-  std::string stepped;
-  if (column > column_ ? AppendSteps(controls_.right, caps_.rightOne, column - column_, stepped)
-                       : AppendSteps(controls_.left, caps_.leftOne, column_ - column, stepped)) {
-    consider(std::move(stepped));
-  }
-  if (!controls_.column.empty()) consider(controls_.column(column));
-  out += best;
+  const WindowRow cells(*this);
+  ShortestMove best;
+  moves_.FromPlace({}, true, column_, false, column, carriageReturn_, &cells, best);
+  out += best.bytes();
   column_ = column;
 }
 

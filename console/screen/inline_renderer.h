@@ -24,9 +24,9 @@
 #include <string_view>
 
 #include "console/screen/capabilities.h"
-#include "console/screen/controls.h"
+#include "console/screen/cursor_moves.h"
 #include "console/screen/cursor_shape.h"
-#include "console/screen/renderer.h"
+#include "console/screen/cursor_shapes.h"
 
 namespace morvel::console {
 
@@ -72,12 +72,14 @@ class InlineRenderer {
   // The window layout.
   void ShowWindow(std::string_view line, std::size_t cursor, std::string& out);
   void MoveToColumn(int column, std::string& out);
+  // Writing again the window's row, as a move to the right.
+  class WindowRow;
   std::uint8_t WindowCell(int column) const;
   void PutWindowCell(int column, std::uint8_t ch, std::string& out);
 
   int columns_;
   const TerminalCapabilities& caps_;
-  TerminalControls controls_;
+  CursorMoves moves_;
   CursorShapes shapes_;
   bool rowsLayout_;
   std::string carriageReturn_;
@@ -94,8 +96,6 @@ class InlineRenderer {
   std::size_t first_ = 0;    // window: the line's first character shown
   int width_ = 0;            // window: how many cells it has
   bool windowKnown_ = true;  // window: whether its cells show `shown_`
-  CursorShape shape_ = CursorShape::Overwrite;
-  bool shapeSent_ = false;
 };
 
 }  // namespace morvel::console

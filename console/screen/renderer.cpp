@@ -24,37 +24,11 @@ constexpr int kLightGrey = 7;
 
 bool RowsEqual(const Cell* a, const Cell* b, int columns) { return std::equal(a, a + columns, b); }
 
-// The cost of bringing `have` to `want` by plain writes: the span from the
-// first to the last difference, and `move` for getting there.
-int PlainCost(const Cell* want, const Cell* have, int columns, int move) {
-  int first = 0;
-  while (first < columns && want[first] == have[first]) ++first;
-  if (first == columns) return 0;
-  int last = columns - 1;
-  while (want[last] == have[last]) --last;
-  return last - first + 1 + move;
-}
-
 }  // namespace
-
-CursorShapes::CursorShapes(const TerminalCapabilities& caps) {
-  if (!caps.cursorStyle.empty()) {
-    // A low underline for overwrite, so that the insert block is the taller
-    // one whatever the terminal's own default shape; 0 is that default.
-    overwrite = Expand(caps.cursorStyle, 4);
-    insert = Expand(caps.cursorStyle, 2);
-    normal = Expand(caps.cursorStyle, 0);
-  } else if (!caps.visibleCursor.empty() && caps.visibleCursor != caps.normalCursor) {
-    // The "very visible" cursor is the taller one where the terminal has it.
-    overwrite = caps.normalCursor;
-    insert = caps.visibleCursor;
-    normal = caps.normalCursor;
-  }
-}
 
 Renderer::Renderer(int rows, int columns, const TerminalCapabilities& caps, int windowRows)
     : caps_(caps),
-      controls_(caps),
+      moves_(caps),
       shapes_(caps),
       erased_(caps.backgroundColourErase || !caps.colours ? Cell{} : kUnknown) {
   if (caps.colours) {
@@ -80,8 +54,9 @@ void Renderer::Reset(int rows, int columns, int windowRows) {
   scrolledIn_.assign(static_cast<std::size_t>(rows), false);
   started_ = positionKnown_ = styleKnown_ = false;
   pending_ = wrapNext_ = false;
-  shapeSent_ = false;
+  shapes_.Forget();
   clears_ = scrolls_ = 0;
+  drawn_ = 0;
 }
 
 void Renderer::SetStyle(CellStyle style) {
@@ -110,18 +85,27 @@ void Renderer::WriteCell(int row, int column, const Cell& cell) {
   }
 }
 
-bool Renderer::WriteThrough(int row, int from, int to, std::string& out) const {
-  // Writing the cells already shown moves the cursor right; only in the
-  // current style, and never into the last column.
-  if (to >= columns_) return false;
-  const Cell* cells = Shown(row);
-  for (int c = from; c < to; ++c) {
-    if (!styleKnown_ || cells[c].style != style_) return false;
-    out += GlyphBytes(cells[c].ch);
-    if (out.size() > 12) return false;
+class Renderer::ShownRow final : public CellRewriter {
+ public:
+  ShownRow(const Renderer& renderer, int row) : renderer_(renderer), row_(row) {}
+
+  bool Rewrite(int from, int to, std::string& out) const override {
+    // Only in the current style, never into the last column, and only
+    // while it is short.
+    if (to >= renderer_.columns_) return false;
+    const Cell* cells = renderer_.Shown(row_);
+    for (int c = from; c < to; ++c) {
+      if (!renderer_.styleKnown_ || cells[c].style != renderer_.style_) return false;
+      out += GlyphBytes(cells[c].ch);
+      if (out.size() > 12) return false;
+    }
+    return true;
   }
-  return true;
-}
+
+ private:
+  const Renderer& renderer_;
+  int row_;
+};
 
 bool Renderer::SameMargins(int a, int b) const {
   // Inside the scroll region, or both on the rows below it (the last row).
@@ -129,47 +113,22 @@ bool Renderer::SameMargins(int a, int b) const {
   return (a < regionRows_) == (b < regionRows_);
 }
 
-bool Renderer::VerticalMove(int dr, std::string& out) const {
-  if (dr == 0) return true;
-  if (dr > 0) return AppendSteps(controls_.down, caps_.downOne, dr, out);
-  return AppendSteps(controls_.up, caps_.upOne, -dr, out);
-}
-
-void Renderer::HorizontalMoves(int row, int column, const std::string& prefix, int from,
-                               std::string& best) const {
-  auto consider = [&best](std::string candidate) {
-    if (candidate.size() < best.size()) best = std::move(candidate);
-  };
-  if (from == column) {
-    consider(prefix);
-    return;
-  }
-  if (!controls_.column.empty()) consider(prefix + controls_.column(column));
-  std::string stepped = prefix;
-  if (column > from) {
-    if (AppendSteps(controls_.right, caps_.rightOne, column - from, stepped)) consider(stepped);
-    std::string through = prefix;
-    if (WriteThrough(row, from, column, through)) consider(through);
-  } else if (AppendSteps(controls_.left, caps_.leftOne, from - column, stepped)) {
-    consider(stepped);
-  }
-}
-
 std::string Renderer::Move(int row, int column) const {
-  std::string best = controls_.address(row, column);
-  if (!positionKnown_) return best;
+  ShortestMove best;
+  best.Weigh(controls().address(row, column));
+  if (!positionKnown_) return best.bytes();
 
   // Relative moves stay on the same side of the scroll region's edge.
   std::string vertical;
-  if (!SameMargins(row_, row) || !VerticalMove(row - row_, vertical)) return best;
-  if (!pending_) HorizontalMoves(row, column, vertical, column_, best);
+  if (!SameMargins(row_, row) || !moves_.AppendRows(row - row_, vertical)) return best.bytes();
   // A carriage return first: also the only safe start from a pending wrap,
   // but for a screen one column wide, where it would not move the cursor
   // and some terminals then keep the wrap pending.
-  if (!caps_.carriageReturn.empty() && (!pending_ || columns_ > 1)) {
-    HorizontalMoves(row, column, caps_.carriageReturn + vertical, 0, best);
-  }
-  return best;
+  const std::string_view carriageReturn =
+      !pending_ || columns_ > 1 ? std::string_view(caps_.carriageReturn) : std::string_view();
+  const ShownRow shown(*this, row);
+  moves_.FromPlace(vertical, true, column_, pending_, column, carriageReturn, &shown, best);
+  return best.bytes();
 }
 
 void Renderer::MoveTo(int row, int column, bool forWrite) {
@@ -202,11 +161,21 @@ void Renderer::MoveTo(int row, int column, bool forWrite) {
 
 std::string Renderer::ShiftSequence(int shift) const {
   const int k = std::abs(shift);
-  const Expansions& counted = shift > 0 ? controls_.insert : controls_.remove;
+  const Expansions& counted = shift > 0 ? controls().insert : controls().remove;
   const std::string& one = shift > 0 ? caps_.insertCharacter : caps_.deleteCharacter;
   if (k == 1 && !one.empty()) return one;
   if (!counted.empty()) return counted(k);
   return k <= kMaxRepeatedSteps ? Repeated(one, k) : std::string();
+}
+
+int Renderer::ShiftSequenceSize(int shift) const {
+  // As ShiftSequence, without building it.
+  const int k = std::abs(shift);
+  const Expansions& counted = shift > 0 ? controls().insert : controls().remove;
+  const std::string& one = shift > 0 ? caps_.insertCharacter : caps_.deleteCharacter;
+  if (k == 1 && !one.empty()) return static_cast<int>(one.size());
+  if (!counted.empty()) return static_cast<int>(counted(k).size());
+  return k <= kMaxRepeatedSteps ? k * static_cast<int>(one.size()) : 0;
 }
 
 Cell Renderer::Opened(int shift, int column) const {
@@ -215,6 +184,34 @@ Cell Renderer::Opened(int shift, int column) const {
   // half of what is left of the row (tmux and GNU screen blank fewer).
   if (shift < 0) return erased_;
   return 2 * shift <= columns_ - column ? erased_ : kUnknown;
+}
+
+int Renderer::ShiftedCost(const Cell* want, int row, int first, int shift, int tail) const {
+  // The shifted row, cell by cell, as it would stand: the same left of
+  // `first`, then the cells an insert opens and the row moved right, or the
+  // row moved left and the cells a delete opens at its end.
+  const Cell* have = Shown(row);
+  const int k = std::abs(shift);
+  const Cell opened = Opened(shift, first);
+  const auto shifted = [&](int c) {
+    if (shift > 0) return c < first + k ? opened : have[c - k];
+    return c < columns_ - k ? have[c + k] : opened;
+  };
+  // From `tail` on both rows hold one cell alike, so that the shifted row
+  // agrees with `want` past `end` and only what lies before it is looked at.
+  const Cell alike = want[columns_ - 1];
+  int end = columns_;
+  if (shift > 0) {
+    end = std::min(columns_, std::max(tail, first) + k);
+  } else if (opened == alike) {
+    end = std::max(tail, first);
+  }
+  int from = first;
+  while (from < end && shifted(from) == want[from]) ++from;
+  if (from == end) return 0;
+  int last = end - 1;
+  while (shifted(last) == want[last]) --last;
+  return last - from + 1 + 1;
 }
 
 void Renderer::TryShift(const Cell* want, int row) {
@@ -230,31 +227,23 @@ void Renderer::TryShift(const Cell* want, int row) {
                   [this](const Cell& c) { return c == erased_ || c == kUnknown || c == Cell{}; })) {
     return;
   }
+  // Where the row ends in cells that both hold alike (its trailing blanks).
+  const Cell alike = want[columns_ - 1];
+  int tail = columns_;
+  while (tail > 0 && want[tail - 1] == alike && have[tail - 1] == alike) --tail;
 
-  const int plain = PlainCost(want, have, columns_, 4);
-  int bestCost = plain;
+  // Plain writes: the span of the differences, and a move to get there.
+  int bestCost = last - first + 1 + 4;
   int bestShift = 0;  // > 0 inserts, < 0 deletes
-  std::vector<Cell> trial(static_cast<std::size_t>(columns_));
   const int limit = std::min({last - first, kMaxShift, columns_ - 1});
   for (int k = 1; k <= limit; ++k) {
-    if (const std::string insert = ShiftSequence(k); !insert.empty()) {
-      std::copy(have, have + first, trial.begin());
-      std::fill(trial.begin() + first, trial.begin() + first + k, Opened(k, first));
-      std::copy(have + first, have + columns_ - k, trial.begin() + first + k);
-      const int cost = static_cast<int>(insert.size()) + PlainCost(want, trial.data(), columns_, 1);
+    for (const int shift : {k, -k}) {
+      const int sequence = ShiftSequenceSize(shift);
+      if (sequence == 0) continue;
+      const int cost = sequence + ShiftedCost(want, row, first, shift, tail);
       if (cost < bestCost) {
         bestCost = cost;
-        bestShift = k;
-      }
-    }
-    if (const std::string remove = ShiftSequence(-k); !remove.empty()) {
-      std::copy(have, have + first, trial.begin());
-      std::copy(have + first + k, have + columns_, trial.begin() + first);
-      std::fill(trial.end() - k, trial.end(), Opened(-k, first));
-      const int cost = static_cast<int>(remove.size()) + PlainCost(want, trial.data(), columns_, 1);
-      if (cost < bestCost) {
-        bestCost = cost;
-        bestShift = -k;
+        bestShift = shift;
       }
     }
   }
@@ -379,16 +368,30 @@ std::string Renderer::Update(const Screen& screen, int bells) {
     scrolls_ = screen.scrolls();
     cleared = true;
   }
+  const bool scrolled = screen.scrolls() != scrolls_;
   const int scroll = regionRows_ == 0
                          ? 0
                          : static_cast<int>(std::min<std::uint64_t>(
                                screen.scrolls() - scrolls_, static_cast<std::uint64_t>(text)));
   scrolls_ = screen.scrolls();
 
-  // How many rows change, once the scroll is accounted for.
+  // The rows to look at: those the screen changed since the last update,
+  // from the top. Every row after a clear, and after a scroll that no
+  // region mirrors, where each row's text came from another row.
+  changedRows_.clear();
+  if (cleared || (scrolled && scroll == 0)) {
+    for (int r = 0; r < rows_; ++r) changedRows_.push_back(r);
+  } else {
+    screen.ForEachRowChangedSince(drawn_, [this](int r) { changedRows_.push_back(r); });
+    std::sort(changedRows_.begin(), changedRows_.end());
+  }
+  drawn_ = screen.version();
+
+  // How many rows change, once the scroll is accounted for. The rows a
+  // scroll brings in are among those changed: the screen blanked them.
   int changed = 0;
   if (!cleared) {
-    for (int r = 0; r < rows_; ++r) {
+    for (const int r : changedRows_) {
       const Cell* want = screen.row(r);
       if (r < text - scroll || r >= text) {
         const int from = r < text ? r + scroll : r;
@@ -420,12 +423,13 @@ std::string Renderer::Update(const Screen& screen, int bells) {
   } else if (scroll > 0) {
     // Rows that stay on screen are brought up to date where they are now,
     // then the region scrolls.
-    for (int r = 0; r < text - scroll; ++r)
-      SyncRow(screen.row(r), screen.rowVersion(r), r + scroll);
+    for (const int r : changedRows_) {
+      if (r < text - scroll) SyncRow(screen.row(r), screen.rowVersion(r), r + scroll);
+    }
     SetStyle(CellStyle::Text);
     Scroll(scroll);
   }
-  for (int r = 0; r < rows_; ++r) SyncRow(screen.row(r), screen.rowVersion(r), r);
+  for (const int r : changedRows_) SyncRow(screen.row(r), screen.rowVersion(r), r);
 
   // The cursor, placed explicitly even where a pending wrap would leave it.
   rowAfterText_ = screen.RowAfterText();
@@ -440,13 +444,9 @@ std::string Renderer::Update(const Screen& screen, int bells) {
     out_.insert(bodyStart, caps_.hideCursor);
     out_ += caps_.normalCursor;
     // Showing it again may have given the terminal its normal shape back.
-    if (shapes_.normal == caps_.normalCursor) shapeSent_ = false;
+    shapes_.CursorShownAgain();
   }
-  if (screen.cursorShape() != shape_ || !shapeSent_) {
-    shapeSent_ = true;
-    shape_ = screen.cursorShape();
-    out_ += shapes_.For(shape_);
-  }
+  shapes_.Show(screen.cursorShape(), out_);
   for (int i = 0; i < bells; ++i) out_ += caps_.bell;
   return std::move(out_);
 }
@@ -456,7 +456,7 @@ std::string Renderer::RestoreSequence() const {
   if (started_ && labelRowShown_) {
     // The label row is the program's: the shell finds that row blank, as it
     // finds the rest of the screen it did not write.
-    out += controls_.address(rows_ - 1, 0);
+    out += controls().address(rows_ - 1, 0);
     if (!caps_.clearToEndOfLine.empty()) {
       out += caps_.clearToEndOfLine;
     } else {
@@ -472,16 +472,15 @@ std::string Renderer::RestoreSequence() const {
     if (rowAfterText_ < windowRows_) {
       // An absolute move, so that the bytes written twice (a stop, then a
       // signal before the screen is drawn again) still leave one row.
-      out += controls_.address(rowAfterText_, 0);
+      out += controls().address(rowAfterText_, 0);
     } else {
       // Below the window's last row: the whole window scrolls up by one.
-      out += controls_.address(windowRows_ - 1, 0);
+      out += controls().address(windowRows_ - 1, 0);
       out += caps_.carriageReturn.empty() ? std::string("\r") : caps_.carriageReturn;
       out += caps_.scrollForward.empty() ? std::string("\n") : caps_.scrollForward;
     }
   }
-  out += caps_.normalCursor;
-  if (shapes_.normal != caps_.normalCursor) out += shapes_.normal;
+  shapes_.AppendNormal(out);
   return out;
 }
 

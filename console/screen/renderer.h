@@ -33,9 +33,12 @@
 //     screen's last row) is never written plainly: it is written one cell
 //     to its left and pushed into place by an insert, or left alone.
 //
-// Its cost follows what changed, not the window's size: a row whose version
-// (Screen::rowVersion) it has drawn is passed over without a look at its
-// cells, and a scroll moves no cells in its record of the terminal.
+// Its cost follows what changed, not the window's size: it looks only at the
+// rows the screen changed since the version it drew
+// (Screen::ForEachRowChangedSince), passes over one whose version
+// (Screen::rowVersion) it has drawn without a look at its cells, weighs a
+// shift without building the shifted row, and a scroll moves no cells in its
+// record of the terminal.
 
 #include <cstdint>
 #include <string>
@@ -44,23 +47,11 @@
 
 #include "console/screen/capabilities.h"
 #include "console/screen/controls.h"
-#include "console/screen/cursor_shape.h"
+#include "console/screen/cursor_moves.h"
+#include "console/screen/cursor_shapes.h"
 #include "console/screen/screen.h"
 
 namespace morvel::console {
-
-// The sequences that show each cursor shape on a terminal, and the one that
-// gives the terminal its own shape back; all empty when it has no control
-// for the shape.
-struct CursorShapes {
-  std::string overwrite;
-  std::string insert;
-  std::string normal;
-  explicit CursorShapes(const TerminalCapabilities& caps);
-  const std::string& For(CursorShape shape) const {
-    return shape == CursorShape::Insert ? insert : overwrite;
-  }
-};
 
 class Renderer {
  public:
@@ -95,12 +86,11 @@ class Renderer {
   // pending wrap, since a character follows at once.
   void MoveTo(int row, int column, bool forWrite);
   std::string Move(int row, int column) const;
-  bool VerticalMove(int dr, std::string& out) const;
-  void HorizontalMoves(int row, int column, const std::string& prefix, int from,
-                       std::string& best) const;
-  bool WriteThrough(int row, int from, int to, std::string& out) const;
+  // Writing again the cells a row shows, as a move to the right.
+  class ShownRow;
   bool SameMargins(int a, int b) const;
   std::string ShiftSequence(int shift) const;
+  int ShiftSequenceSize(int shift) const;
   // What a cell that a shift of `shift` cells at `column` opens shows.
   Cell Opened(int shift, int column) const;
   // Brings terminal row `row` to `want`, which the screen's row of version
@@ -111,6 +101,9 @@ class Renderer {
   bool ScrollsWhenWritten(int row) const;
   void WriteLastCellByInsert(const Cell* want, int row);
   void TryShift(const Cell* want, int row);
+  // The cost of plain writes over terminal row `row` once shifted by
+  // `shift` cells at column `first`, all alike from column `tail` on.
+  int ShiftedCost(const Cell* want, int row, int first, int shift, int tail) const;
   void Scroll(int count);
   // Erases a row a scroll brought in, where its blanks are wanted.
   void EraseScrolledIn(const Cell* want, int row);
@@ -126,8 +119,10 @@ class Renderer {
     return synced_[static_cast<std::size_t>(row)] == version;
   }
 
+  const TerminalControls& controls() const { return moves_.controls(); }
+
   const TerminalCapabilities& caps_;
-  TerminalControls controls_;
+  CursorMoves moves_;
   CursorShapes shapes_;
   // What an erase leaves: a blank, or an unknown cell without background
   // colour erase.
@@ -148,6 +143,11 @@ class Renderer {
   std::vector<std::uint64_t> synced_;
   // Rows a scroll brought in that are yet to be erased (see Scroll).
   std::vector<bool> scrolledIn_;
+  // The screen's version at the last update: every row changed up to it is
+  // drawn.
+  std::uint64_t drawn_ = 0;
+  // The rows to look at in an update, from the top; kept to be filled again.
+  std::vector<int> changedRows_;
   std::string out_;
 
   bool started_ = false;
@@ -159,8 +159,6 @@ class Renderer {
   int rowAfterText_ = 0;   // the screen's, at the last update
   bool pending_ = false;   // the last column was written; the terminal waits to wrap
   bool wrapNext_ = false;  // a move was left to the pending wrap
-  CursorShape shape_ = CursorShape::Overwrite;
-  bool shapeSent_ = false;
   bool labelRowShown_ = false;
   std::uint64_t clears_ = 0;
   std::uint64_t scrolls_ = 0;

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <string>
 
+#include "console/screen/answer_rows.h"
+
 namespace morvel::console {
 namespace {
 
@@ -23,10 +25,47 @@ Screen::Screen(ScreenSize size)
       columns_(Clamped(size).columns),
       storedRows_(std::max(rows_, 2)),
       cells_(CellCount(storedRows_, columns_)),
-      order_(static_cast<std::size_t>(storedRows_)),
-      versions_(static_cast<std::size_t>(storedRows_)) {
+      order_(static_cast<std::size_t>(storedRows_)) {
+  RenewRows();
+}
+
+void Screen::RenewRows() {
+  const auto count = static_cast<std::size_t>(storedRows_);
+  order_.resize(count);
   std::iota(order_.begin(), order_.end(), 0);
+  positions_.resize(count);
+  std::iota(positions_.begin(), positions_.end(), 0);
+  versions_.resize(count);
+  // Linked from the first kept row to the last, each then touched in turn.
+  older_.resize(count);
+  newer_.resize(count);
+  for (int kept = 0; kept < storedRows_; ++kept) {
+    older_[static_cast<std::size_t>(kept)] = kept - 1;
+    newer_[static_cast<std::size_t>(kept)] = kept + 1 < storedRows_ ? kept + 1 : -1;
+  }
+  oldest_ = 0;
+  newest_ = storedRows_ - 1;
   for (int r = 0; r < storedRows_; ++r) Touch(r);
+}
+
+void Screen::Touch(int r) {
+  const int kept = static_cast<int>(Stored(r));
+  const auto at = static_cast<std::size_t>(kept);
+  versions_[at] = ++lastVersion_;
+  if (kept == newest_) return;
+  // Out of its place in the list, and in again at its end.
+  const int older = older_[at];
+  const int newer = newer_[at];
+  if (older >= 0) {
+    newer_[static_cast<std::size_t>(older)] = newer;
+  } else {
+    oldest_ = newer;
+  }
+  older_[static_cast<std::size_t>(newer)] = older;
+  older_[at] = newest_;
+  newer_[at] = -1;
+  newer_[static_cast<std::size_t>(newest_)] = kept;
+  newest_ = kept;
 }
 
 Screen::Extent Screen::ExtentOf(const Line& line) const {
@@ -72,10 +111,7 @@ void Screen::Resize(ScreenSize size) {
   columns_ = clamped.columns;
   storedRows_ = std::max(rows_, 2);
   cells_.assign(CellCount(storedRows_, columns_), Cell{});
-  order_.resize(static_cast<std::size_t>(storedRows_));
-  std::iota(order_.begin(), order_.end(), 0);
-  versions_.resize(static_cast<std::size_t>(storedRows_));
-  for (int r = 0; r < storedRows_; ++r) Touch(r);
+  RenewRows();
   LayOut();
   if (labelRow_) DrawLabelRow();
 }
@@ -111,10 +147,10 @@ void Screen::LayOut() {
   }
   PutLine(current_);
   if (editing) {
-    const std::string answer = answerText_;
-    const std::size_t cursor = answerCursor_;
-    BeginAnswerLine();
-    ShowAnswerLine(answer, cursor, shape_);
+    // From a new anchor behind the question, the line always fits as laid
+    // out: there is nothing above it to come back.
+    AnchorAnswerLine();
+    PlaceAnswerLine();
   }
   // Laid out so, the text area has no room to spare below the line unless
   // everything since the clear fits: only a shorter line brings rows back.
@@ -217,34 +253,51 @@ void Screen::ScrollText(int count) {
   // The rows change places, not their cells; those that scrolled away come
   // back blank at the bottom.
   std::rotate(order_.begin(), order_.begin() + count, order_.begin() + text);
+  for (int r = 0; r < text; ++r) positions_[Stored(r)] = r;
   BlankRows(text - count, text);
   scrolls_ += static_cast<std::uint64_t>(count);
 }
 
 void Screen::BeginAnswerLine() {
   answerActive_ = true;
+  answerText_.clear();
+  answerCursor_ = 0;
+  AnchorAnswerLine();
+}
+
+void Screen::AnchorAnswerLine() {
   anchorRow_ = row_;
   anchorColumn_ = column_;
   shownLength_ = 0;
-  answerText_.clear();
-  answerCursor_ = 0;
   pushedRows_ = false;
   const auto prefix = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row_, 0));
   anchorPrefix_.assign(prefix, prefix + std::min(column_, columns_));
 }
 
 int Screen::LineRow(std::size_t offset) const {
-  return anchorRow_ + static_cast<int>((static_cast<std::size_t>(anchorColumn_) + offset) /
-                                       static_cast<std::size_t>(columns_));
+  return anchorRow_ + AnswerRowOf(anchorColumn_, offset, columns_);
 }
 
 int Screen::LineColumn(std::size_t offset) const {
-  return static_cast<int>((static_cast<std::size_t>(anchorColumn_) + offset) %
-                          static_cast<std::size_t>(columns_));
+  return AnswerColumnOf(anchorColumn_, offset, columns_);
 }
+
 void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorShape shape) {
   if (!answerActive_) BeginAnswerLine();
-  cursor = std::min(cursor, line.size());
+  answerText_.assign(line);
+  answerCursor_ = std::min(cursor, line.size());
+  shape_ = shape;
+  if (PlaceAnswerLine()) return;
+  // A taller version pushed rows off the top, the line's own start and
+  // question among them, perhaps: with room again, they come back.
+  const std::uint64_t scrolls = scrolls_;
+  LayOut();
+  scrolls_ = scrolls;  // the rows are written again, not scrolled
+}
+
+bool Screen::PlaceAnswerLine() {
+  const std::string_view line = answerText_;
+  const std::size_t cursor = answerCursor_;
   const int text = textRows();
 
   // The rows the line needs now, counted from its anchor row.
@@ -262,17 +315,7 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
       anchorRow_ -= bottom - (text - 1);
       pushedRows_ = true;
     }
-    if (anchorRow_ < 0 || (pushedRows_ && anchorRow_ + needed < text)) {
-      // A taller version pushed rows off the top, the line's own start and
-      // question among them, perhaps: with room again, they come back.
-      answerText_.assign(line);
-      answerCursor_ = cursor;
-      shape_ = shape;
-      const std::uint64_t scrolls = scrolls_;
-      LayOut();
-      scrolls_ = scrolls;  // the rows are written again, not scrolled
-      return;
-    }
+    if (anchorRow_ < 0 || (pushedRows_ && anchorRow_ + needed < text)) return false;
   } else {
     // Taller than the text area: the window follows the cursor.
     const int cursorRow = anchorRow_ + cursorRows;
@@ -302,16 +345,16 @@ void Screen::ShowAnswerLine(std::string_view line, std::size_t cursor, CursorSha
         i < line.size() ? Cell{static_cast<std::uint8_t>(line[i]), CellStyle::Text} : Cell{};
   }
   shownLength_ = line.size();
-  answerText_.assign(line);
-  answerCursor_ = cursor;
   row_ = LineRow(cursor);
   column_ = LineColumn(cursor);
-  shape_ = shape;
+  return true;
 }
 
 int Screen::RowAfterText() const {
   int after = column_ == 0 ? row_ : row_ + 1;
   if (answerActive_ && !answerText_.empty()) {
+    // Below the answer's last row too; but, unlike Enter, on the cursor's
+    // own row when it stands at a row's start behind the answer.
     after = std::max(after, LineRow(answerText_.size() - 1) + 1);
   }
   return std::clamp(after, 0, rows_);
@@ -319,13 +362,15 @@ int Screen::RowAfterText() const {
 
 void Screen::EndAnswerLine() {
   if (!answerActive_) BeginAnswerLine();
-  // Enter leaves the line below its last row, not below the cursor's, so
-  // that no part of the answer stays where the next text goes.
-  const bool behindText = answerCursor_ == answerText_.size();
-  if (!behindText) {
+  // Enter leaves the cursor at the start of the row RowAfterAnswer tells,
+  // below the line's last row: that row is shown first, the cursor on the
+  // last character, when it is below the cursor's.
+  const int cursorRow = row_ - anchorRow_;
+  if (RowAfterAnswer(cursorRow, anchorColumn_, answerText_.size(), columns_) > cursorRow + 1) {
     const std::string answer = answerText_;
     ShowAnswerLine(answer, answer.size() - 1, shape_);
   }
+  const bool behindText = answerCursor_ == answerText_.size();
   current_.text += answerText_;
   answerActive_ = false;
   shape_ = CursorShape::Overwrite;

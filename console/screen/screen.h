@@ -33,9 +33,10 @@
 // A screen takes a window up to kMaxRows x kMaxColumns; a larger window is
 // drawn in its top left corner of that size. Its rows are kept in an order
 // of their own, so that a scroll moves no cells, and each carries a version
-// that changes whenever one of its cells may have: the renderer passes over
-// a row whose version it has drawn, so that a key costs it the rows the key
-// changed, not the whole window.
+// that changes whenever one of its cells may have. The rows are also kept
+// from the least to the most recently changed, so that the renderer asks for
+// the rows changed since the version it drew and looks at no other: a key
+// costs it the rows the key changed, not the whole window.
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,13 @@ class Screen {
   // travels with it as the text area scrolls, and no two row contents ever
   // share one.
   std::uint64_t rowVersion(int r) const { return versions_[Stored(Shown(r))]; }
+  // The latest version of any row: all a renderer has drawn once it has
+  // drawn every row changed up to now.
+  std::uint64_t version() const { return lastVersion_; }
+  // Calls `visit(row)` for each row of the screen whose version is above
+  // `version`, the most recently changed first, without a look at the others.
+  template <class Visit>
+  void ForEachRowChangedSince(std::uint64_t version, Visit visit) const;
 
   int cursorRow() const { return row_; }
   // columns() when a wrap is pending.
@@ -131,15 +139,25 @@ class Screen {
     Touch(r);
     return cells_[Index(r, c)];
   }
-  void Touch(int r) { versions_[Stored(r)] = ++lastVersion_; }
+  void Touch(int r);
+  // The kept rows and their versions, all new, and the order of the rows
+  // by version: after the start and a resize.
+  void RenewRows();
   // Blanks every cell of rows [from, to) (in the screen's order).
   void BlankRows(int from, int to);
   // The stored row that screen row `r` shows.
   int Shown(int r) const { return rows_ == 1 && labelRow_ ? textRows() : r; }
   void EndEditing();
+  // The answer line starts at the cursor, with what stands left of it there.
+  void AnchorAnswerLine();
   // The text area drawn again from the lines: the latest that fill it, then
   // the line being written with its answer line.
   void LayOut();
+  // The answer line's cells for answerText_ with the cursor at
+  // answerCursor_, from its anchor: the text area scrolled for its rows, and
+  // the cursor placed. Whether it did: false when rows that a taller version
+  // pushed off the top would come back, which only a new layout can bring.
+  bool PlaceAnswerLine();
   // Text into the cells at the cursor, with the deferred wrap.
   void Put(std::string_view text);
   struct Line;
@@ -184,8 +202,15 @@ class Screen {
   int storedRows_;  // rows_, and a label row of its own on a screen of one row
   std::vector<Cell> cells_;
   std::vector<int> order_;               // where each row of the screen is kept
+  std::vector<int> positions_;           // where each kept row stands on the screen
   std::vector<std::uint64_t> versions_;  // each kept row's version
   std::uint64_t lastVersion_ = 0;
+  // The kept rows from the least to the most recently changed, linked both
+  // ways: a change moves its row to the end, a renderer reads from the end.
+  std::vector<int> older_;
+  std::vector<int> newer_;
+  int oldest_ = 0;
+  int newest_ = 0;
   std::deque<Line> lines_;  // ended lines since the last clear, oldest first
   Line current_;            // the line being written, up to the cursor
   int row_ = 0;
@@ -205,6 +230,20 @@ class Screen {
   std::size_t answerCursor_ = 0;
   bool pushedRows_ = false;  // the line scrolled rows off the top as it grew
 };
+
+template <class Visit>
+void Screen::ForEachRowChangedSince(std::uint64_t version, Visit visit) const {
+  if (rows_ == 1) {
+    // The one row shows the text row or the label row, as the label row is
+    // on or off: either's change is its change.
+    if (lastVersion_ > version) visit(0);
+    return;
+  }
+  for (int kept = newest_; kept >= 0 && versions_[static_cast<std::size_t>(kept)] > version;
+       kept = older_[static_cast<std::size_t>(kept)]) {
+    visit(positions_[static_cast<std::size_t>(kept)]);
+  }
+}
 
 // The cells of the function-key label row for a screen `columns` wide: the
 // numbers 1 to 10, each followed by an empty label field.
