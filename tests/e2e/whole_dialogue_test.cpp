@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
 #include <optional>
 #include <regex>
 #include <string>
@@ -20,6 +18,7 @@
 
 #include "e2e_support.h"
 #include "emulators_agree.h"
+#include "support/recession_figures.h"
 #include "support/teletype.h"
 
 namespace morvel::e2e {
@@ -51,20 +50,11 @@ std::unique_ptr<PtySession> StartUnder(const TermCase& c) {
   return std::make_unique<PtySession>(std::move(options));
 }
 
-double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
-
-// The report's fixed field: the percentage with two decimals in six places.
-std::string Field(double probability) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%6.2f", 100.0 * probability);
-  return text;
-}
-
-// The two reports for the rates, by the models' formulas.
+// The two reports for the rates, by the models' formulas; the rates of this
+// test lie clear of any rounding's doubt.
 std::vector<std::string> ReportLines(double bill, double bond, double funds) {
-  const double spread = bond - bill;
-  return {ReportA(Field(Phi(0.28 - 0.74 * spread))), "",
-          ReportB(Field(Phi(-2.17 - 0.76 * spread + 0.35 * funds)))};
+  return {ReportA(testing::FieldsFor(testing::ModelAPercent(bill, bond)).nearest), "",
+          ReportB(testing::FieldsFor(testing::ModelBPercent(bill, bond, funds)).nearest)};
 }
 
 // The address line stands for itself: its text is the program's.

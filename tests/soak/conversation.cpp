@@ -122,8 +122,8 @@ void Conversation::Answered(const TypedAnswer& answer, int width, std::size_t ty
         take(fundsRate_, fundsShown_);
         report_ = ReportFor(billYield_, bondYield_, fundsRate_);
         asked_ = Asked::Again;
-        const std::string fieldA = report_.modelA.substr(24, 6);
-        const std::string fieldB = report_.modelB.substr(24, 6);
+        const std::string fieldA = FigureToRead(report_.modelA);
+        const std::string fieldB = FigureToRead(report_.modelB);
         reportLine_ = lines_.size() + 1;
         reportJustWritten_ = true;
         Write({{},

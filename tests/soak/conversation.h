@@ -84,9 +84,9 @@ class Conversation {
   // The line that asks the question being answered (its first attempt, when
   // "Redo from start" has come since).
   std::size_t questionLine() const { return questionLine_; }
-  // The model A line of the last report, and its two lines.
+  // The model A line of the last report, and its two figures.
   std::optional<std::size_t> reportLine() const { return reportLine_; }
-  const ReportLines& report() const { return report_; }
+  const ReportFigures& report() const { return report_; }
   // Whether the report came with the last answer.
   bool reportJustWritten() const { return reportJustWritten_; }
   // The line of the last finished answer, and where its "? " stands.
@@ -124,7 +124,7 @@ class Conversation {
   std::vector<ShownLine> lines_;
   std::size_t questionLine_ = 0;
   std::optional<std::size_t> reportLine_;
-  ReportLines report_;
+  ReportFigures report_;
   bool reportJustWritten_ = false;
   std::optional<std::size_t> answeredLine_;
   std::size_t answeredAt_ = 0;

@@ -3,9 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "console/keyboard/key_decoder.h"
-#include "dialogue/answer_editor.h"
 #include "key_spellings.h"
+#include "line_ending_keys.h"
 #include "support/utf8.h"
 
 namespace morvel::soak {
@@ -24,26 +23,7 @@ constexpr std::size_t kMinPaste = 256;
 constexpr std::size_t kMaxPaste = 700;
 constexpr std::size_t kMaxPastedDigits = 1000;
 
-// As the answer line takes the key: Shift+Enter is Enter there, for one.
-bool Ends(const console::Key& key) {
-  dialogue::AnswerEditor editor;
-  const dialogue::EditOutcome outcome = editor.Apply(key);
-  return outcome == dialogue::EditOutcome::Submit || outcome == dialogue::EditOutcome::Break;
-}
-
 }  // namespace
-
-bool EndsAnswerLine(std::string_view bytes) {
-  console::KeyDecoder decoder;
-  decoder.Feed(bytes);
-  for (;;) {
-    while (auto key = decoder.Take()) {
-      if (Ends(*key)) return true;
-    }
-    if (!decoder.HoldsPartial()) return false;
-    decoder.Idle(console::kDefaultEscapeWait);
-  }
-}
 
 std::string AnswerKeys::Joined() const {
   std::string all;
@@ -57,9 +37,7 @@ Burst KeyStreams::NextBurst() {
   // the line either.
   for (;;) {
     Burst burst = BurstOfWrites();
-    std::string joined;
-    for (const std::string& write : burst.writes) joined += write;
-    if (!EndsAnswerLine(joined)) return burst;
+    if (!MayEndAnswerLine(burst.writes, burst.pausesMs)) return burst;
   }
 }
 
@@ -76,7 +54,7 @@ Burst KeyStreams::BurstOfWrites() {
       // before it, is drawn again.
       for (int attempt = 0; attempt < 20; ++attempt) {
         std::string piece = Piece();
-        if (!EndsAnswerLine(piece) && !EndsAnswerLine(write + piece)) {
+        if (!MayEndAnswerLine(piece) && !MayEndAnswerLine(write + piece)) {
           write += piece;
           break;
         }

@@ -4,7 +4,8 @@
 // the same bytes, whatever the machine. A burst is a few writes with short
 // pauses between them, so that keys arrive while the program is still
 // drawing; it never ends the answer line (no Enter, no Ctrl+C, in any
-// spelling). Answers, which do, are asked for on their own.
+// spelling), as the soak's own reading of the keys tells
+// (line_ending_keys.h). Answers, which do, are asked for on their own.
 //
 // Both hold what a slow link and a chatty terminal send: a key's sequence cut
 // after its Esc or its "[" with the rest a jittery pause later (within the
@@ -47,12 +48,6 @@ struct AnswerKeys {
   // All the bytes, for comparing streams.
   std::string Joined() const;
 };
-
-// Whether the keyboard's bytes `bytes` hold a key that ends the answer line
-// (Enter in any spelling, Shift+Enter, Ctrl+M) or breaks it (Ctrl+C), decoded
-// and taken as the program takes them, with the keyboard going idle after
-// them.
-bool EndsAnswerLine(std::string_view bytes);
 
 class KeyStreams {
  public:

@@ -1,5 +1,8 @@
 // The soak's streams: reproducible from the seed, never ending the answer
-// line by accident, and made of spellings the program really reads as keys.
+// line by accident as the soak's own reading of the keys tells, and made of
+// spellings the program really reads as keys. The program's key decoder and
+// answer editor are held here to that reading: the soak itself never asks
+// them what its bytes do.
 
 #include "key_streams.h"
 
@@ -12,10 +15,30 @@
 #include "console/keyboard/key_decoder.h"
 #include "dialogue/answer_editor.h"
 #include "key_spellings.h"
+#include "line_ending_keys.h"
 #include "output_vocabulary.h"
 
 namespace morvel::soak {
 namespace {
+
+// Whether the program's decoder and editor end the line on `bytes`, each
+// write followed by its pause and the keyboard idle after the last.
+bool ProgramEndsLine(const std::vector<std::string>& writes, const std::vector<int>& pausesMs) {
+  console::KeyDecoder decoder;
+  for (std::size_t w = 0; w < writes.size(); ++w) {
+    decoder.Feed(writes[w]);
+    const int pause = w < pausesMs.size() ? pausesMs[w] : 0;
+    if (w + 1 == writes.size() || pause >= kEscapeWaitMs) decoder.Idle(console::kDefaultEscapeWait);
+    while (auto key = decoder.Take()) {
+      dialogue::AnswerEditor editor;
+      const dialogue::EditOutcome outcome = editor.Apply(*key);
+      if (outcome == dialogue::EditOutcome::Submit || outcome == dialogue::EditOutcome::Break) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 std::vector<std::string> Stream(std::uint64_t seed, int bursts) {
   KeyStreams streams(seed);
@@ -35,20 +58,56 @@ TEST(KeyStreams, TheSeedDecidesEverything) {
   EXPECT_NE(Stream(42, 50), Stream(43, 50));
 }
 
-TEST(KeyStreams, TellsTheKeysThatEndTheLineInAnySpelling) {
+TEST(LineEndingKeys, TellsTheKeysThatMayEndTheLineInAnySpelling) {
   const struct {
     const char* bytes;
-    bool ends;
+    bool mayEnd;
   } cases[] = {
-      {"\r", true},         {"\x03", true},          {"\x1bOM", true},  // keypad Enter
-      {"\x1b[13u", true},   {"\x1b[99;5u", true},    {"\x1b[27;5;109~", true},
-      {"\x1b[3u", true},    {"ab\x1b[1;\r", true},    // a broken sequence, then Enter
-      {"\x1b[13;2u", true}, {"\x1b[27;2;13~", true},  // Shift+Enter is Enter
-      {"\n", false},        {"\x1b[13;5u", false},    // Ctrl+J, Ctrl+Enter: nothing
-      {"\x1b\r", false},    {"\x1b[99;3u", false},    // Alt+Enter, Alt+c
-      {"\x1b[1;5", false},  {"\x1b[", false},        {"plain text", false},
+      {"\r", true},
+      {"\x03", true},
+      {"\x1bOM", true},  // keypad Enter
+      {"\x1b[13u", true},
+      {"\x1b[99;5u", true},
+      {"\x1b[27;5;109~", true},
+      {"\x1b[3u", true},
+      {"ab\x1b[1;\r", true},  // a broken sequence, then Enter
+      {"\x1b[13;2u", true},
+      {"\x1b[27;2;13~", true},  // Shift+Enter, read as Enter
+      {"\xc2\x9b"
+       "13u",
+       true},                          // CSI as a C1 character
+      {"\x1b\r", true},                // Alt+Enter, or Esc then Enter
+      {"\x1b]52;c;AB\rCD\x07", true},  // a line end inside a reply
+      {"\x1b[99;7u", true},            // Ctrl+Alt+c
+      {"\n", false},
+      {"\x1b[13;5u", false},  // Ctrl+J, Ctrl+Enter: nothing
+      {"\x1b[13;3u", false},
+      {"\x1b[99;3u", false},  // Alt+Enter, Alt+c
+      {"\x1b[1;5", false},
+      {"\x1b[", false},
+      {"plain text", false},
+      {"\x1b]52;c;QUJD\x07", false},
+      {"\x1bP1$rAB\x1b\\", false},
+      {"\xc2\x9d"
+       "52;c;AB\xc2\x9c",
+       false},
+      {"\x1b\x1b[D", false},  // Alt+Left
+      {"\xc3\xa9\xc2\x80", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(EndsAnswerLine(c.bytes), c.ends) << Escaped(c.bytes);
+  for (const auto& c : cases) EXPECT_EQ(MayEndAnswerLine(c.bytes), c.mayEnd) << Escaped(c.bytes);
+}
+
+// The escape wait decides what a cut sequence is: a rest that comes within
+// it completes the key, one that comes later is dropped up to its end.
+TEST(LineEndingKeys, ReadsACutSequenceByThePauseInIt) {
+  EXPECT_TRUE(MayEndAnswerLine({"\x1b[", "13u"}, {100, 0}));
+  EXPECT_FALSE(MayEndAnswerLine({"\x1b[", "13u"}, {900, 0}));
+  EXPECT_TRUE(MayEndAnswerLine({"\x1b[", "13u\r"}, {900, 0})) << "Enter after the dropped rest";
+  // A lone Esc, then keys read afresh.
+  EXPECT_FALSE(MayEndAnswerLine({"\x1b", "[13u"}, {900, 0})) << "the Esc key, then text";
+  EXPECT_TRUE(MayEndAnswerLine({"\x1b", "[13u"}, {20, 0}));
+  // A reply left open ends when the keyboard goes idle.
+  EXPECT_FALSE(MayEndAnswerLine({"\x1b]52;c;AAAA", "x"}, {900, 0}));
 }
 
 // A spelling that decoded to nothing, to two keys or to an unknown one would
@@ -63,13 +122,15 @@ TEST(KeyStreams, EverySpellingIsOneKnownKey) {
     ASSERT_EQ(keys.size(), 1u) << Escaped(spelling);
     EXPECT_FALSE(keys[0].extended && keys[0].ext == console::ExtendedKey::Unknown)
         << Escaped(spelling);
-    EXPECT_FALSE(EndsAnswerLine(spelling)) << Escaped(spelling);
+    EXPECT_FALSE(MayEndAnswerLine(spelling)) << Escaped(spelling);
+    EXPECT_FALSE(ProgramEndsLine({spelling}, {0})) << Escaped(spelling);
   }
 }
 
 // Over a few hundred bursts the streams reach what the soak is for: pastes
 // longer than the line, lone Escs, bytes that are not UTF-8, and characters
-// beyond Latin-1; no burst ends the line.
+// beyond Latin-1; no burst ends the line, as the soak reads the keys and as
+// the program does.
 TEST(KeyStreams, BurstsReachEveryKindOfInputButNeverEndTheLine) {
   KeyStreams streams(7);
   bool longPaste = false, loneEsc = false, badUtf8 = false, wide = false, slowKey = false,
@@ -88,7 +149,8 @@ TEST(KeyStreams, BurstsReachEveryKindOfInputButNeverEndTheLine) {
       badUtf8 = badUtf8 || write.find('\xff') != std::string::npos;
       wide = wide || write.find("\xe2\x82\xac") != std::string::npos;  // the euro sign
     }
-    ASSERT_FALSE(EndsAnswerLine(joined)) << Escaped(joined);
+    ASSERT_FALSE(MayEndAnswerLine(burst.writes, burst.pausesMs)) << Escaped(joined);
+    ASSERT_FALSE(ProgramEndsLine(burst.writes, burst.pausesMs)) << Escaped(joined);
   }
   EXPECT_TRUE(longPaste);
   EXPECT_TRUE(loneEsc);

@@ -1,22 +1,26 @@
 #pragma once
 
-// The report the calculator must write for three rates, worked out here from
-// the models and a formatting of the soak's own, so that the figures on the
-// screen can be held to what the answers typed give.
+// The report the calculator must write for three rates, worked out by the
+// soak from the models' formulas (support/recession_figures.h), never by the
+// program's models, so that the figures on the screen are held to what the
+// answers typed give.
 
 #include <string>
 
+#include "support/recession_figures.h"
+
 namespace morvel::soak {
 
-// "###.##": the exact binary value rounded to two decimals, ties away from
-// zero, padded with blanks on the left to six characters.
-std::string ReportField(float percent);
-
-struct ReportLines {
-  std::string modelA;  // "PROBABILITY OF RECESSION 49.36 %, MODEL A"
-  std::string modelB;
+struct ReportFigures {
+  testing::ReportFields modelA;
+  testing::ReportFields modelB;
 };
 
-ReportLines ReportFor(float billYield, float bondYield, float fundsRate);
+ReportFigures ReportFor(float billYield, float bondYield, float fundsRate);
+
+// What a reading of the screen must find for a figure: its field, or six
+// characters that any figure may hold (screen_reading.h) where its rounding
+// is in doubt; the check of the figures then tells the two fields apart.
+std::string FigureToRead(const testing::ReportFields& fields);
 
 }  // namespace morvel::soak

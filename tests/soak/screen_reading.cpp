@@ -5,7 +5,8 @@
 namespace morvel::soak {
 
 TextToRead& TextToRead::Text(std::string_view text) {
-  for (char c : text) tokens_.push_back(static_cast<unsigned char>(c));
+  for (char c : text)
+    tokens_.push_back(c == kAnyFigureCharacter ? kAnyFigure : static_cast<unsigned char>(c));
   return *this;
 }
 
@@ -24,6 +25,8 @@ std::string TextToRead::Describe() const {
   for (int token : tokens_) {
     if (token == kLineEnd) {
       text += "\"\n  \"";
+    } else if (token == kAnyFigure) {
+      text += '#';
     } else if (token != kMaybeBlankRow) {
       text += static_cast<char>(token);
     }
@@ -34,6 +37,8 @@ std::string TextToRead::Describe() const {
 namespace {
 
 bool Blank(const emulators::Look& look) { return look.ch == U' ' || look.ch == 0; }
+
+bool FigureCharacter(char c) { return c == ' ' || c == '.' || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
@@ -74,7 +79,10 @@ struct TextMatcher {
   bool Character(char32_t ch) {
     Begin();
     for (int s : states) {
-      if (ch < 0x80 && At(s, static_cast<int>(ch))) Add(s + 1);
+      if (ch < 0x80 && (At(s, static_cast<int>(ch)) || (At(s, TextToRead::kAnyFigure) &&
+                                                        FigureCharacter(static_cast<char>(ch))))) {
+        Add(s + 1);
+      }
     }
     return Commit();
   }
@@ -91,7 +99,7 @@ struct TextMatcher {
           break;
         }
         if (!blankRow || passed > 0) Add(state);
-        if (passed == blankEnd || !At(state, ' ')) break;
+        if (passed == blankEnd || !(At(state, ' ') || At(state, TextToRead::kAnyFigure))) break;
       }
     }
     return Commit();

@@ -16,6 +16,10 @@
 
 namespace morvel::soak {
 
+// In a text to read, a character of a report's figure whose rounding is in
+// doubt: a digit, the point or a blank.
+inline constexpr char kAnyFigureCharacter = '\x1f';
+
 // Text as it must read: characters, and line ends after which the text goes
 // on at the start of a row.
 class TextToRead {
@@ -33,7 +37,8 @@ class TextToRead {
   friend struct TextMatcher;
   static constexpr int kLineEnd = -1;
   static constexpr int kMaybeBlankRow = -2;
-  std::vector<int> tokens_;  // characters, kLineEnd or kMaybeBlankRow
+  static constexpr int kAnyFigure = -3;
+  std::vector<int> tokens_;  // characters, kLineEnd, kMaybeBlankRow or kAnyFigure
 };
 
 // A place on the screen: the cell just after the last character read.

@@ -128,19 +128,23 @@ Sight ReportFiguresFromModels(const emulators::Screenshot& shot, const Conversat
   const std::size_t b = joined.rfind(kLead);
   const std::size_t a =
       b == std::string::npos || b == 0 ? std::string::npos : joined.rfind(kLead, b - 1);
-  const std::string wantA = conversation.report().modelA.substr(kLead.size(), 6);
-  const std::string wantB = conversation.report().modelB.substr(kLead.size(), 6);
+  const testing::ReportFields& figureA = conversation.report().modelA;
+  const testing::ReportFields& figureB = conversation.report().modelB;
+  const auto want = [](const testing::ReportFields& fields) {
+    return "\"" + fields.nearest + "\"" +
+           (fields.other.empty() ? "" : " or \"" + fields.other + "\"");
+  };
   if (a == std::string::npos) {
     return Wrong("the last report is not on the screen: no two \"" + std::string(kLead) +
-                 "\" where the models give" + wantA + " and" + wantB + " %\n" +
+                 "\" where the models give " + want(figureA) + " and " + want(figureB) + "\n" +
                  ScreenPicture(shot));
   }
   const std::string shownA = joined.substr(a + kLead.size(), 6);
   const std::string shownB = joined.substr(b + kLead.size(), 6);
-  if (shownA != wantA || shownB != wantB) {
+  if (!figureA.Shows(shownA) || !figureB.Shows(shownB)) {
     return Wrong("the report shows \"" + shownA + "\" for model A and \"" + shownB +
-                 "\" for model B where the models give \"" + wantA + "\" and \"" + wantB +
-                 "\" for the rates taken\n" + ScreenPicture(shot));
+                 "\" for model B where the models give " + want(figureA) + " and " + want(figureB) +
+                 " for the rates taken\n" + ScreenPicture(shot));
   }
   return Seen();
 }

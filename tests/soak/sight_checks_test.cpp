@@ -12,6 +12,7 @@
 #include "answers.h"
 #include "conversation.h"
 #include "report_figures.h"
+#include "screen_reading.h"
 
 namespace morvel::soak {
 namespace {
@@ -58,15 +59,23 @@ const TypedAnswer& Answer(std::span<const TypedAnswer> answers, const std::strin
   throw std::logic_error("no such answer: " + text);
 }
 
-TEST(ReportField, RoundsTheExactValueTiesAwayFromZero) {
+// A figure near a rounding of its last decimal may show either field; any
+// other shows one.
+TEST(ReportFields, DoubtOnlyNearARounding) {
   const struct {
-    float value;
-    const char* field;
+    double percent;
+    const char* nearest;
+    const char* other;
   } cases[] = {
-      {0.015f, "  0.01"}, {99.995f, "100.00"}, {5.125f, "  5.13"},   {2.62f, "  2.62"},
-      {0.0f, "  0.00"},   {100.0f, "100.00"},  {8.4e-45f, "  0.00"},
+      {2.62, "  2.62", ""},           {49.3617, " 49.36", ""},        {0.0, "  0.00", ""},
+      {100.0, "100.00", ""},          {8.4e-43, "  0.00", ""},        {5.125, "  5.13", "  5.12"},
+      {99.99501, "100.00", " 99.99"}, {0.014999, "  0.01", "  0.02"}, {12.344, " 12.34", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReportField(c.value), c.field) << c.value;
+  for (const auto& c : cases) {
+    const testing::ReportFields fields = testing::FieldsFor(c.percent);
+    EXPECT_EQ(fields.nearest, c.nearest) << c.percent;
+    EXPECT_EQ(fields.other, c.other) << c.percent;
+  }
 }
 
 TEST(ReportFor, GivesTheModelsFiguresForTheRates) {
@@ -80,11 +89,23 @@ TEST(ReportFor, GivesTheModelsFiguresForTheRates) {
       {8.0f, 2.0f, 8.0f, "100.00", "100.00"},
   };
   for (const auto& c : cases) {
-    const ReportLines lines = ReportFor(c.bill, c.bond, c.funds);
-    EXPECT_EQ(lines.modelA, std::string("PROBABILITY OF RECESSION") + c.a + " %, MODEL A");
-    EXPECT_EQ(lines.modelB,
-              std::string("PROBABILITY OF RECESSION") + c.b + " %, MODEL B, (BETTER THAN MODEL A)");
+    const ReportFigures figures = ReportFor(c.bill, c.bond, c.funds);
+    EXPECT_EQ(figures.modelA.nearest, c.a);
+    EXPECT_EQ(figures.modelA.other, "");
+    EXPECT_EQ(figures.modelB.nearest, c.b);
+    EXPECT_EQ(figures.modelB.other, "");
   }
+}
+
+// A figure in doubt reads as any six characters a figure holds, and the
+// check of the figures takes either field.
+TEST(ReportFor, AFigureInDoubtReadsAsAnyFigure) {
+  const testing::ReportFields doubt = testing::FieldsFor(5.125);
+  EXPECT_EQ(FigureToRead(doubt), std::string(6, kAnyFigureCharacter));
+  EXPECT_TRUE(doubt.Shows("  5.12"));
+  EXPECT_TRUE(doubt.Shows("  5.13"));
+  EXPECT_FALSE(doubt.Shows("  5.14"));
+  EXPECT_EQ(FigureToRead(testing::FieldsFor(2.62)), "  2.62");
 }
 
 TEST(Conversation, FollowsTheQuestionsAndTheirDefaults) {
@@ -99,7 +120,7 @@ TEST(Conversation, FollowsTheQuestionsAndTheirDefaults) {
   c.Answered(Answer(RateAnswers(), "-1.5"), 80, 0);
   EXPECT_EQ(c.QuestionText(), "ENTER FEDERAL FUND RATE (%) [ 5 ] ? ");
   c.Answered(Answer(RateAnswers(), ""), 80, 0);
-  EXPECT_EQ(c.report().modelA, ReportFor(30.0f, -1.5f, 5.0f).modelA);
+  EXPECT_EQ(c.report().modelA.nearest, ReportFor(30.0f, -1.5f, 5.0f).modelA.nearest);
   EXPECT_EQ(c.QuestionText(), "DO AGAIN (Y/N) [ Y ] ? ");
   c.Answered(Answer(AgainAnswers(), "y"), 80, 0);
   EXPECT_EQ(c.QuestionText(), "ENTER 3 MONTH TREASURY BILL YIELD (%) [ 30 ] ? ");
