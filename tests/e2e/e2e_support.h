@@ -63,6 +63,17 @@ inline std::unique_ptr<PtySession> StartMorvel(SessionOptions options = {}) {
   return std::make_unique<PtySession>(std::move(options));
 }
 
+#ifdef MORVEL_JOB_SHELL_PATH
+// The program as a job shell's foreground job, so that a stop really stops it.
+inline std::unique_ptr<PtySession> StartMorvelAsAJob() {
+  SessionOptions options;
+  options.program = MORVEL_JOB_SHELL_PATH;
+  options.arguments = {MorvelBinary()};
+  options.keepTranscript = true;
+  return std::make_unique<PtySession>(std::move(options));
+}
+#endif
+
 inline std::unique_ptr<PtySession> StartMorvel(int rows, int columns) {
   SessionOptions options;
   options.rows = rows;

@@ -122,11 +122,7 @@ INSTANTIATE_TEST_SUITE_P(E2e, Resize, ::testing::ValuesIn(kRecordingTerms), [](c
 // Stopped and continued: the terminal is put back meanwhile, then taken again
 // and the whole screen drawn, in the mode and shape it had.
 TEST(StopAndContinue, TheCalculatorComesBackAsItWas) {
-  SessionOptions options;
-  options.program = MORVEL_JOB_SHELL_PATH;
-  options.arguments = {MorvelBinary()};
-  options.keepTranscript = true;
-  auto session = std::make_unique<PtySession>(std::move(options));
+  auto session = StartMorvelAsAJob();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type("12<ins>");
   ASSERT_TRUE(session->WaitFor([&] { return session->Shape() == CursorShape::Block; }));

@@ -280,11 +280,7 @@ TEST_P(ScreenTruth, TheLabelRowIsTakenOffOnTheWayOut) {
 }
 
 TEST(ScreenTruthStop, TheLabelRowLeavesWhileStoppedAndComesBack) {
-  SessionOptions options;
-  options.program = MORVEL_JOB_SHELL_PATH;
-  options.arguments = {MorvelBinary()};
-  options.keepTranscript = true;
-  auto session = std::make_unique<PtySession>(std::move(options));
+  auto session = StartMorvelAsAJob();
   ASSERT_TRUE(AwaitFirstQuestion(*session));
   session->Type("<c-t>");
   ASSERT_TRUE(session->WaitFor([&] { return session->Row(24).starts_with("1 "); }));
