@@ -202,7 +202,7 @@ void Screen::PutLine(const Line& line) {
 void Screen::Put(std::string_view text) {
   for (char c : text) {
     if (column_ == columns_) NextRow();
-    CellAt(row_, column_) = Cell{static_cast<std::uint8_t>(c), CellStyle::Text};
+    SetCell(row_, column_, Cell{static_cast<std::uint8_t>(c), CellStyle::Text});
     ++column_;
   }
 }
@@ -333,7 +333,7 @@ bool Screen::PlaceAnswerLine() {
 
   if (anchorRow_ >= 0 && anchorRow_ < text) {
     for (std::size_t c = 0; c < anchorPrefix_.size(); ++c) {
-      CellAt(anchorRow_, static_cast<int>(c)) = anchorPrefix_[c];
+      SetCell(anchorRow_, static_cast<int>(c), anchorPrefix_[c]);
     }
   }
   const std::size_t span = std::max(line.size(), shownLength_);
@@ -341,8 +341,8 @@ bool Screen::PlaceAnswerLine() {
     const int r = LineRow(i);
     if (r < 0) continue;
     if (r >= text) break;
-    CellAt(r, LineColumn(i)) =
-        i < line.size() ? Cell{static_cast<std::uint8_t>(line[i]), CellStyle::Text} : Cell{};
+    SetCell(r, LineColumn(i),
+            i < line.size() ? Cell{static_cast<std::uint8_t>(line[i]), CellStyle::Text} : Cell{});
   }
   shownLength_ = line.size();
   row_ = LineRow(cursor);

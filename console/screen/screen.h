@@ -134,10 +134,12 @@ class Screen {
   std::size_t Index(int r, int c) const {
     return Stored(r) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(c);
   }
-  // A cell about to be written: its row gets a new version.
-  Cell& CellAt(int r, int c) {
+  // A cell written: its row gets a new version when the cell changes.
+  void SetCell(int r, int c, Cell cell) {
+    Cell& at = cells_[Index(r, c)];
+    if (at == cell) return;
     Touch(r);
-    return cells_[Index(r, c)];
+    at = cell;
   }
   void Touch(int r);
   // The kept rows and their versions, all new, and the order of the rows

@@ -12,10 +12,24 @@ TEST(Glyphs, MapsEachRangeToItsPicture) {
     std::uint8_t byte;
     char32_t shown;
   } cases[] = {
-      {0, U' '},        {1, U'\u263A'},    {7, U'\u2022'},   {8, U'\u25D8'},   {10, U'\u25D9'},
-      {13, U'\u266A'},  {27, U'\u2190'},   {31, U'\u25BC'},  {32, U' '},       {'A', U'A'},
-      {126, U'~'},      {127, U'\u2302'},  {128, U'\uFFFD'}, {155, U'\uFFFD'}, {159, U'\uFFFD'},
-      {160, U'\u00A0'}, {0xE9, U'\u00E9'}, {255, U'\u00FF'},
+      {0, U' '},
+      {1, U'\u263A'},
+      {7, U'\u2022'},
+      {8, U'\u25D8'},
+      {10, U'\u25D9'},
+      {13, U'\u266A'},
+      {27, U'\u2190'},
+      {31, U'\u25BC'},
+      {32, U' '},
+      {'A', U'A'},
+      {126, U'~'},
+      {127, U'\u2302'},
+      {128, U'\uFFFD'},
+      {155, U'\uFFFD'},
+      {159, U'\uFFFD'},
+      {160, U'\u00A0'},
+      {0xE9, U'\u00E9'},
+      {255, U'\u00FF'},
       // kitty draws a soft hyphen in no cell: its visible form keeps the row.
       {0xAD, U'-'},
   };

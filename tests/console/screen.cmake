@@ -8,6 +8,7 @@ add_executable(console_screen_test
   ${CMAKE_CURRENT_LIST_DIR}/capabilities_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/glyphs_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cursor_moves_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/renderer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/console_test.cpp
 )

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace morvel::console {
@@ -498,6 +499,51 @@ TEST(ScreenRowVersions, FollowTheRowsTheirCells) {
   s.ToggleLabelRow();
   EXPECT_NE(s.rowVersion(3), label);
   EXPECT_EQ(s.rowVersion(1), c);
+}
+
+// The rows changed since a version, and only those: what a renderer looks at.
+std::vector<int> ChangedSince(const Screen& s, std::uint64_t version) {
+  std::vector<int> rows;
+  s.ForEachRowChangedSince(version, [&rows](int r) { rows.push_back(r); });
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+TEST(ScreenRowVersions, TellTheRowsChangedSinceAVersion) {
+  Screen s(ScreenSize{5, 10});
+  EXPECT_EQ(ChangedSince(s, 0), (std::vector<int>{0, 1, 2, 3, 4})) << "all new at the start";
+  std::uint64_t drawn = s.version();
+  EXPECT_EQ(ChangedSince(s, drawn), std::vector<int>{});
+  s.Write("Q? ");
+  s.BeginAnswerLine();
+  s.ShowAnswerLine("12345678", 8, CursorShape::Overwrite);  // runs on to row 1
+  EXPECT_EQ(ChangedSince(s, drawn), (std::vector<int>{0, 1}));
+  drawn = s.version();
+  s.ShowAnswerLine("12345679", 8, CursorShape::Overwrite);
+  EXPECT_EQ(ChangedSince(s, drawn), (std::vector<int>{1})) << "the answer's rows it touched";
+  drawn = s.version();
+  s.ToggleLabelRow();
+  EXPECT_EQ(ChangedSince(s, drawn), std::vector<int>{4});
+  drawn = s.version();
+  s.EndAnswerLine();
+  s.Write("x");
+  s.LineEnd();
+  s.LineEnd();  // the text area scrolls by one
+  EXPECT_EQ(ChangedSince(s, drawn), (std::vector<int>{1, 3}))
+      << "the row written and the row scrolled in; the others moved with the scroll";
+}
+
+// On a screen of one row, the row shows the text or the label row: a change
+// of either is its change.
+TEST(ScreenRowVersions, TheOneRowChangesWithTheLabelRow) {
+  Screen s(ScreenSize{1, 10});
+  std::uint64_t drawn = s.version();
+  s.ToggleLabelRow();
+  EXPECT_EQ(ChangedSince(s, drawn), std::vector<int>{0});
+  drawn = s.version();
+  s.ToggleLabelRow();
+  EXPECT_EQ(ChangedSince(s, drawn), std::vector<int>{0});
+  EXPECT_EQ(ChangedSince(s, s.version()), std::vector<int>{});
 }
 
 TEST(ScreenResize, EndedAnswersReflowAndAnEnterBehindAFullRowKeepsItsRow) {
