@@ -21,6 +21,9 @@ namespace {
 // reads or so.
 constexpr std::size_t kReadSize = 1 << 17;
 
+// What the file should be, as the faults of its lines say.
+constexpr std::string_view kSeries = "rate series";
+
 }  // namespace
 
 FieldValue ParseValue(std::string_view field) {
@@ -238,28 +241,15 @@ std::size_t SeriesReader::UsualLine(const char* at, const char* end) {
   return static_cast<std::size_t>(p + 1 - at);
 }
 
-void SeriesReader::TooLong(std::string_view line) {
-  // The lines of a file whose lines end in a carriage return alone make one
-  // long line; a carriage return at its very end may still be half of CR LF.
-  line.remove_suffix(1);
-  if (line.find('\r') != std::string_view::npos) CarriageReturnsAlone();
-  Fail("the line is longer than " + std::to_string(kLongestLine) +
-       " bytes: this is no rate series");
-}
-
-void SeriesReader::CarriageReturnsAlone() const {
-  Fail(
-      "the lines end with a carriage return alone (CR): a rate series ends each line with a "
-      "line feed (LF or CR LF)");
+void SeriesReader::TooLong(std::string_view line) const {
+  Fail(LongLineFault(line, kSeries));
 }
 
 void SeriesReader::Line(std::string_view line) {
   ++series_.lines;
   if (line.size() > kLongestLine) TooLong(line);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  // A carriage return left within the line ends lines by itself, as in a
-  // file saved with CR line ends: the whole file would be one line.
-  if (line.find('\r') != std::string_view::npos) CarriageReturnsAlone();
+  line = WithoutCarriageReturn(line);
+  if (line.find('\r') != std::string_view::npos) Fail(CarriageReturnsAloneFault(kSeries));
   const std::string_view content = Trimmed(line);
   if (content.empty()) return;
   // The header names the columns; a first line that begins with a digit is

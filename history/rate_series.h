@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "history/csv_fields.h"
 #include "history/dates.h"
 
 namespace morvel::history {
@@ -25,8 +26,6 @@ inline constexpr std::int64_t kValueScale = 1'000'000'000;
 // A rate in percent lies strictly between these: anything else is no rate
 // (an index level, a price), and would overflow the models.
 inline constexpr std::int64_t kLargestRate = 1000;
-// No line of a rate series is this long; a longer one is not such a file.
-inline constexpr std::size_t kLongestLine = 4096;
 
 // The observations of one week (Saturday to Friday).
 struct WeekTotal {
@@ -68,8 +67,7 @@ class SeriesReader {
   [[noreturn]] void OutOfOrder(Day day) const;
   void Observed(Day day, std::int64_t scaled);
   void NextWeek(Day day);
-  [[noreturn]] void TooLong(std::string_view line);
-  [[noreturn]] void CarriageReturnsAlone() const;
+  [[noreturn]] void TooLong(std::string_view line) const;
   [[noreturn]] void Fail(const std::string& message) const;
 
   RateSeries series_;

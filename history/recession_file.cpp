@@ -16,6 +16,7 @@ namespace {
 // A recession file is small: a read of this size takes most whole.
 constexpr std::size_t kReadSize = 1 << 16;
 constexpr std::int64_t kOne = kValueScale;
+constexpr std::string_view kSeries = "recession series";
 
 }  // namespace
 
@@ -32,8 +33,7 @@ void RecessionSeriesReader::Feed(std::string_view bytes) {
       pending_.append(bytes);
       if (pending_.size() > kLongestLine) {
         ++lines_;
-        Fail("the line is longer than " + std::to_string(kLongestLine) +
-             " bytes: this is no recession series");
+        Fail(LongLineFault(pending_, kSeries));
       }
       return;
     }
@@ -51,13 +51,11 @@ void RecessionSeriesReader::Feed(std::string_view bytes) {
 
 void RecessionSeriesReader::Line(std::string_view line) {
   ++lines_;
-  if (line.size() > kLongestLine) {
-    Fail("the line is longer than " + std::to_string(kLongestLine) +
-         " bytes: this is no recession series");
-  }
+  if (line.size() > kLongestLine) Fail(LongLineFault(line, kSeries));
   // The mark is whole here however the reads split it.
   if (lines_ == 1 && line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  line = WithoutCarriageReturn(line);
+  if (line.find('\r') != std::string_view::npos) Fail(CarriageReturnsAloneFault(kSeries));
   const std::string_view content = Trimmed(line);
   if (content.empty()) return;
   if (!headerPassed_) {

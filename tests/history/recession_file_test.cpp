@@ -86,6 +86,15 @@ TEST(RecessionSeriesReader, NamesTheLineOfWhatIsNoMonthlyZeroOneSeries) {
   EXPECT_EQ(FaultOf("observation_date,USREC\n\n"), "USREC.csv: no month in the file");
   EXPECT_EQ(FaultOf(std::string(5000, 'x')),
             "USREC.csv:1: the line is longer than 4096 bytes: this is no recession series");
+  // Lines ended by a carriage return alone make one line of the whole file,
+  // short or past the longest: told for what they are, as in a rate file.
+  std::string crOnly = "observation_date,USREC\r";
+  while (crOnly.size() <= 4096) crOnly += "2020-01-01,0\r";
+  const char* const kCarriageReturns =
+      "USREC.csv:1: the lines end with a carriage return alone (CR): a recession series ends "
+      "each line with a line feed (LF or CR LF)";
+  EXPECT_EQ(FaultOf(crOnly.substr(0, 50)), kCarriageReturns);
+  EXPECT_EQ(FaultOf(crOnly), kCarriageReturns);
 }
 
 TEST(ReadRecessionFile, ReadsTheFileOrSaysWhyNot) {
